@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QGroupBox>
+
+class QRadioButton;
+
+// A framed group of radio items in one column, without a title. Clicking an
+// item chooses it; the chosen item is read when it is needed.
+class RadioGroup : public QGroupBox {
+public:
+    RadioGroup(const QStringList &items, QWidget *parent);
+
+    int ItemIndex() const; // -1 when none is chosen
+    void SetItemIndex(int index);
+    QRadioButton *Item(int index) const { return m_items.at(index); }
+
+private:
+    QList<QRadioButton *> m_items;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "IniDocument.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace layout {
+
+inline constexpr const char *LayoutFileName = "sys.ini";
+
+// Load makes count - 1 markers. A hand-edited count could ask for two billion;
+// this many is far above the 60 that OK makes and still loads in a moment.
+inline constexpr int MaxLoadedMarkers = 1000;
+
+struct MarkerRecord {
+    std::string caption;
+    std::string name; // empty for a marker whose name was refused
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const MarkerRecord &, const MarkerRecord &) = default;
+};
+
+// The file's folder is the executable's: its path cut after the last "/".
+std::string layoutFilePath(std::string_view executablePath);
+
+// Writes count (markers plus one for the background picture) into [sys], then
+// each named marker's five values into the section of its name. A marker
+// without a name is counted but gets no section.
+void saveLayout(std::span<const MarkerRecord> markers, IniDocument &file);
+
+// What Load makes from a file: the markers in order, and, when a caption could
+// not become a component name, that caption (its marker stays with the caption
+// alone) and the error that ends Load.
+struct LoadedLayout {
+    std::vector<MarkerRecord> markers;
+    std::optional<std::string> refusedCaption;
+    std::string error;
+};
+
+// `controlNames` are the window's own component names, which no marker may take.
+LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames);
+
+} // namespace layout

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, and
+# only those that are missing, so a second run costs a moment.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev
+    # fonts: a Sans stand-in for the window font, and Traditional Chinese glyphs
+    fonts-liberation fonts-wqy-microhei
+    # real-window tests: display server, window manager, input, screenshots, session bus
+    xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
+)
+packages+=("$@")
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
