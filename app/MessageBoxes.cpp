@@ -57,10 +57,10 @@ void ShowErrorBox(const QString &message)
 bool AskExit(QWidget *owner)
 {
     ButtonsOnlyBox box(QMessageBox::NoIcon, QString::fromUtf8("提示"), QString::fromUtf8("是否關閉視窗?"),
-                       QMessageBox::Yes | QMessageBox::No, owner,
-                       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+                       QMessageBox::Yes | QMessageBox::No, owner);
     box.setObjectName("ExitQuestion");
     makePlain(box);
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     box.setDefaultButton(QMessageBox::Yes);
     TApplication::FilterPause pause(*Application);
     return box.exec() == QMessageBox::Yes;

@@ -13,7 +13,16 @@ RadioGroup::RadioGroup(const QStringList &items, QWidget *parent)
         auto *item = new QRadioButton(text, this);
         column->addWidget(item);
         m_items.append(item);
+        connect(item, &QRadioButton::toggled, this, &RadioGroup::updateTabStop);
     }
+    updateTabStop();
+}
+
+void RadioGroup::updateTabStop()
+{
+    const int chosen = std::max(ItemIndex(), 0);
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setFocusPolicy(i == chosen ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::ItemIndex() const

@@ -5,7 +5,8 @@
 class QRadioButton;
 
 // A framed group of radio items in one column, without a title. Clicking an
-// item chooses it; the chosen item is read when it is needed.
+// item chooses it; the chosen item is read when it is needed. The group is one
+// tab stop: Tab enters it at the chosen item, the arrow keys move inside it.
 class RadioGroup : public QGroupBox {
 public:
     RadioGroup(const QStringList &items, QWidget *parent);
@@ -15,5 +16,7 @@ public:
     QRadioButton *Item(int index) const { return m_items.at(index); }
 
 private:
+    void updateTabStop();
+
     QList<QRadioButton *> m_items;
 };

@@ -80,6 +80,9 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // The filter calls into this window; the events of its own destruction
+    // must not reach it.
+    Application->OnMessage = nullptr;
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -105,6 +108,7 @@ void TForm1::buildControls()
     Label1 = new QLabel(QString::fromUtf8("新增台數：       "), Panel1);
     Label1->setObjectName("Label1");
     Label1->setFont(designFont(13));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->move(8, 16);
     Label1->adjustSize();
 

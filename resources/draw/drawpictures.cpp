@@ -282,11 +282,11 @@ QImage loadGlyph()
     const QColor blue(0, 0, 128), light(80, 112, 224);
 
     // The shaft rises on the right and bends back over the top; where the
-    // bend has turned 135 degrees the head takes over, pointing down and to
+    // bend has turned 155 degrees the head takes over, pointing down and to
     // the left.
-    const QPointF centre(17, 15.5);
-    const double r = 8.5, width = 6;
-    const double endAngle = 135;  // degrees, counter-clockwise from east
+    const QPointF centre(18, 17);
+    const double r = 9.5, width = 5;
+    const double endAngle = 155;  // degrees, counter-clockwise from east
     const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
     QPainterPath shaft;
     shaft.moveTo(centre.x() + r, 30);
@@ -298,9 +298,10 @@ QImage loadGlyph()
     const QPointF along(-std::sin(a), -std::cos(a));  // direction of travel
     const QPointF across(along.y(), -along.x());
     QPainterPath head;
-    head.moveTo(base + 11 * along);
-    head.lineTo(base + 7 * across - 0.5 * along);
-    head.lineTo(base - 7 * across - 0.5 * along);
+    const double hl = 12, hw = 8.5;  // head length and half width
+    head.moveTo(base + hl * along);
+    head.lineTo(base + hw * across - 0.5 * along);
+    head.lineTo(base - hw * across - 0.5 * along);
     head.closeSubpath();
 
     fillCrisp(img, strokeOf(shaft, width).united(head), blue);
@@ -530,8 +531,9 @@ constexpr int W = 650, H = 405;
 constexpr int OL = 1, OT = 1, OR = 648, OB = 403;  // outer faces
 constexpr int ET = 5;                              // outside wall
 constexpr int IT = 2;                              // inside wall
-constexpr int IL = OL + ET, IR = OR - ET;          // inner faces: 6 .. 643
-constexpr int IB = OB - ET;                        // 398
+constexpr int IL = OL + ET;                        // first column inside: 6
+constexpr int IR = OR - ET + 1;                    // first column of east wall: 644
+constexpr int IB = OB - ET + 1;                    // first row of south wall: 399
 constexpr int NCorTop = 90;                        // north corridor walls
 constexpr int NCorBot = 118;
 constexpr int SCorTop = 282;                       // south corridor walls
@@ -603,8 +605,8 @@ QImage floorPlan()
     drawOffices(pl, south, SCorBot + IT, IB - 1, 121, false, {}, SCorBot);
 
     // West end of the north corridor: exit, double door.
-    pl.vDoor(OL, NCorTop + IT + 1, ET, 13, true, false);
-    pl.vDoor(OL, NCorTop + IT + 14, ET, 13, false, false);
+    pl.vDoor(OL, NCorTop + IT + 1, ET, 12, true, false);
+    pl.vDoor(OL, NCorTop + IT + 13, ET, 12, false, false);
     // East end of the south corridor: window.
     pl.vWindow(IR, SCorTop + IT + 4, SCorBot - SCorTop - IT - 8, ET);
 
@@ -862,8 +864,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists())
-        return fail(out.path() + ": no such folder") ? 0 : 1;
+    if (!out.exists()) {
+        fail(out.path() + ": no such folder");
+        return 1;
+    }
 
     bool ok = saveRgbPng(windowIcon(), out.filePath(QStringLiteral("window-icon.png")));
 

@@ -1,0 +1,325 @@
+// The main window as it starts, and the commands OK, Reset and Exit.
+#include "FormTestKit.h"
+
+#include "BevelPanel.h"
+#include "RadioGroup.h"
+#include "SpeedButton.h"
+#include "Splitter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+class TestForm : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsAsDesigned();
+    void controlsAsDesigned_data();
+    void controlsAsDesigned();
+    void focusAndTabOrder();
+
+    void okOutcomes_data();
+    void okOutcomes();
+    void okMakesMarkersInRows();
+    void okTwiceMakesFreshMarkers();
+    void resetRemovesEveryMarker();
+
+    void exitAnsweredNoChangesNothing();
+    void exitOnlyAnsweredByItsButtons();
+    void exitAnsweredYesEndsTheLoop();
+    void closeBoxEndsWithoutQuestion();
+
+private:
+    std::unique_ptr<TForm1> form;
+};
+
+void TestForm::init()
+{
+    form = showFreshForm();
+}
+
+void TestForm::cleanup()
+{
+    form.reset();
+    QFile::remove(layoutFile());
+}
+
+void TestForm::startsAsDesigned()
+{
+    QCOMPARE(form->windowTitle(), QString::fromUtf8("網咖介面_場地佈置"));
+    QCOMPARE(form->pos(), QPoint(209, 105));
+    QCOMPARE(form->size(), QSize(695, 408));
+    QCOMPARE(form->font().pixelSize(), 11);
+    QCOMPARE(form->RadioGroup1->ItemIndex(), 1);
+    QVERIFY(form->Edit1->text().isEmpty());
+    QVERIFY(form->Markers().isEmpty());
+    QCOMPARE(Form1, form.get());
+
+    // The picture at its natural size from the top-left corner inside the bevel.
+    QCOMPARE(form->Panel2->children().size(), 1);
+    QCOMPARE(form->Image1->parentWidget(), form->Panel2);
+    QCOMPARE(form->Image1->pixmap().size(), QSize(650, 405));
+    QCOMPARE(form->Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    QVERIFY(!form->Image1->hasScaledContents());
+    QVERIFY(!form->Image1->pixmap().hasAlpha());
+
+    QCOMPARE(form->RadioGroup1->Item(0)->text(), QString::fromUtf8("設計模式"));
+    QCOMPARE(form->RadioGroup1->Item(1)->text(), QString::fromUtf8("一般模式"));
+    QCOMPARE(form->RadioGroup1->title(), QString());
+    QCOMPARE(form->Label1->text(), QString::fromUtf8("新增台數：       "));
+    QCOMPARE(form->Label1->size(), form->Label1->sizeHint()); // sized to its caption
+    QCOMPARE(form->Label1->textFormat(), Qt::PlainText);
+}
+
+void TestForm::controlsAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Panel1") << "Panel1" << "Form1" << QRect(0, 0, 129, 408) << 11 << "";
+    QTest::newRow("Splitter1") << "Splitter1" << "Form1" << QRect(129, 0, 3, 408) << 11 << "";
+    QTest::newRow("Panel2") << "Panel2" << "Form1" << QRect(132, 0, 563, 408) << 11 << "";
+    QTest::newRow("Image1") << "Image1" << "Panel2" << QRect(1, 1, 561, 406) << 11 << "";
+    QTest::newRow("Edit1") << "Edit1" << "Panel1" << QRect(88, 16, 36, 21) << 11 << "";
+    QTest::newRow("Button1") << "Button1" << "Panel1" << QRect(32, 48, 67, 25) << 13 << "OK";
+    QTest::newRow("Button2") << "Button2" << "Panel1" << QRect(32, 88, 67, 25) << 16 << "Reset";
+    QTest::newRow("RadioGroup1") << "RadioGroup1" << "Panel1" << QRect(8, 120, 113, 73) << 16 << "";
+    QTest::newRow("SpeedButton1") << "SpeedButton1" << "Panel1" << QRect(32, 200, 57, 57) << 13 << "Load";
+    QTest::newRow("SpeedButton2") << "SpeedButton2" << "Panel1" << QRect(32, 272, 57, 57) << 13 << "Save";
+    QTest::newRow("SpeedButton3") << "SpeedButton3" << "Panel1" << QRect(32, 344, 57, 57) << 13 << "Exit";
+    QTest::newRow("Label1") << "Label1" << "Panel1" << QRect(8, 16, -1, -1) << 13 << "";
+}
+
+void TestForm::controlsAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parentName);
+    QFETCH(QRect, geometry);
+    QFETCH(int, fontPixels);
+    QFETCH(QString, caption);
+
+    auto *control = form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), parentName);
+    if (geometry.width() >= 0)
+        QCOMPARE(control->geometry(), geometry);
+    else
+        QCOMPARE(control->pos(), geometry.topLeft());
+    QCOMPARE(control->font().pixelSize(), fontPixels);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestForm::focusAndTabOrder()
+{
+    QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    const QList<QWidget *> order = {form->Button1, form->RadioGroup1->Item(1), form->Button2, form->Edit1};
+    for (QWidget *expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    // Picture buttons, panels and markers never take the focus.
+    pressOk(*form, "1");
+    for (QWidget *w : {static_cast<QWidget *>(form->SpeedButton1), static_cast<QWidget *>(form->Panel2),
+                       static_cast<QWidget *>(form->Markers().first())})
+        QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    // Neither push button is the default or cancel button.
+    QVERIFY(!form->Button1->isDefault() && !form->Button1->autoDefault());
+    QVERIFY(!form->Button2->isDefault() && !form->Button2->autoDefault());
+}
+
+void TestForm::okOutcomes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("boxName"); // empty: no box
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<int>("markers");
+    QTest::addColumn<bool>("fieldEmptied");
+    QTest::addColumn<bool>("saved");
+
+    const QString outOfRange = QString::fromUtf8("<超出範圍>請輸入1到60");
+    const QString empty = QString::fromUtf8("提示：請輸入範圍1至60");
+    // Every row starts with three markers on the panel and no layout file.
+    QTest::newRow("twelve") << "12" << "" << "" << 12 << true << true;
+    QTest::newRow("leading spaces") << "   12" << "" << "" << 12 << true << true;
+    QTest::newRow("plus sign") << "+12" << "" << "" << 12 << true << true;
+    QTest::newRow("dollar hex") << "$C" << "" << "" << 12 << true << true;
+    QTest::newRow("0x hex") << "0xC" << "" << "" << 12 << true << true;
+    QTest::newRow("one") << "1" << "" << "" << 1 << true << true;
+    QTest::newRow("sixty") << "60" << "" << "" << 60 << true << true;
+    QTest::newRow("sixty-one") << "61" << "MessageBox" << outOfRange << 3 << true << true;
+    QTest::newRow("zero") << "0" << "MessageBox" << outOfRange << 3 << true << true;
+    QTest::newRow("negative") << "-5" << "MessageBox" << outOfRange << 3 << true << true;
+    QTest::newRow("empty") << "" << "MessageBox" << empty << 3 << false << false;
+    QTest::newRow("blank") << "    " << "MessageBox" << empty << 3 << false << false;
+    QTest::newRow("letters") << "abc" << "ErrorBox" << "'abc' is not a valid integer value." << 3 << false << false;
+    QTest::newRow("decimal") << "1.5" << "ErrorBox" << "'1.5' is not a valid integer value." << 3 << false << false;
+    QTest::newRow("trailing space") << "12 " << "ErrorBox" << "'12 ' is not a valid integer value." << 3 << false << false;
+    QTest::newRow("beyond 32 bits") << "99999999999" << "ErrorBox"
+                                    << "'99999999999' is not a valid integer value." << 3 << false << false;
+    QTest::newRow("markup shown as text") << "<b>x</b>" << "ErrorBox"
+                                          << "'<b>x</b>' is not a valid integer value." << 3 << false << false;
+}
+
+void TestForm::okOutcomes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, boxName);
+    QFETCH(QString, boxText);
+    QFETCH(int, markers);
+    QFETCH(bool, fieldEmptied);
+    QFETCH(bool, saved);
+
+    QVERIFY(!pressOk(*form, "3").seen);
+    QVERIFY(QFile::remove(layoutFile()));
+
+    const SeenBox box = pressOk(*form, text);
+    QCOMPARE(box.seen, !boxName.isEmpty());
+    if (box.seen) {
+        QCOMPARE(box.objectName, boxName);
+        QCOMPARE(box.text, boxText);
+        QCOMPARE(box.title, Application->Title());
+        QCOMPARE(box.buttons, QStringList{"OK"});
+        QCOMPARE(box.icon, boxName == "ErrorBox" ? QMessageBox::Critical : QMessageBox::NoIcon);
+    }
+    QCOMPARE(form->Markers().size(), markers);
+    QCOMPARE(form->Edit1->text(), fieldEmptied ? QString() : text);
+    QCOMPARE(QFile::exists(layoutFile()), saved);
+    if (saved)
+        QVERIFY(readLayoutFile().startsWith("[sys]\r\ncount=" + QByteArray::number(markers + 1) + "\r\n"));
+}
+
+void TestForm::okMakesMarkersInRows()
+{
+    pressOk(*form, "12");
+    const QList<StationMarker *> markers = form->Markers();
+    QCOMPARE(markers.size(), 12);
+    for (int i = 0; i < markers.size(); ++i) {
+        const int n = i + 1;
+        StationMarker *marker = markers[i];
+        QCOMPARE(marker->Caption(), "PC" + QString::number(n));
+        QCOMPARE(marker->objectName(), marker->Caption());
+        QCOMPARE(marker->Color(), layout::Yellow);
+        QCOMPARE(marker->geometry(), QRect(10 + 55 * (i % 10), 10 + 35 * (i / 10), 50, 30));
+        QVERIFY(marker->isVisible());
+    }
+    // The picture stays first, below every marker.
+    QCOMPARE(form->Panel2->children().first(), form->Image1);
+    QCOMPARE(form->Panel2->childAt(15, 15), markers.first());
+}
+
+void TestForm::okTwiceMakesFreshMarkers()
+{
+    pressOk(*form, "2");
+    StationMarker *first = form->Markers().first();
+    first->move(200, 200);
+    first->SetColor(layout::Red);
+    pressOk(*form, "2");
+    const QList<StationMarker *> markers = form->Markers();
+    QCOMPARE(markers.size(), 2);
+    QCOMPARE(markers.first()->pos(), QPoint(10, 10));
+    QCOMPARE(markers.first()->Color(), layout::Yellow);
+    // The names were freed with the old markers.
+    QCOMPARE(form->findChildren<QWidget *>("PC1").size(), 1);
+}
+
+void TestForm::resetRemovesEveryMarker()
+{
+    form->Button2->click(); // with no markers: nothing happens
+    QCOMPARE(form->Panel2->children(), QObjectList{form->Image1});
+
+    pressOk(*form, "30");
+    form->Edit1->setText("7");
+    const QByteArray saved = readLayoutFile();
+    form->Button2->click();
+    QCOMPARE(form->Panel2->children(), QObjectList{form->Image1});
+    QCOMPARE(form->Edit1->text(), QString("7"));
+    QCOMPARE(readLayoutFile(), saved);
+}
+
+void TestForm::exitAnsweredNoChangesNothing()
+{
+    pressOk(*form, "3");
+    form->Markers()[1]->SetColor(layout::Red);
+    form->RadioGroup1->SetItemIndex(0);
+    form->Edit1->setText("5");
+
+    const SeenBox box = answerBox([&] { form->SpeedButton3->click(); }, QMessageBox::No);
+    QVERIFY(box.seen);
+    QCOMPARE(box.objectName, QString("ExitQuestion"));
+    QCOMPARE(box.title, QString::fromUtf8("提示"));
+    QCOMPARE(box.text, QString::fromUtf8("是否關閉視窗?"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons.size(), 2);
+
+    QCOMPARE(form->Markers().size(), 3);
+    QCOMPARE(form->Markers()[1]->Color(), layout::Red);
+    QCOMPARE(form->RadioGroup1->ItemIndex(), 0);
+    QCOMPARE(form->Edit1->text(), QString("5"));
+    QVERIFY(form->isVisible());
+}
+
+void TestForm::exitOnlyAnsweredByItsButtons()
+{
+    bool stillOpenAfterEsc = false;
+    bool stillOpenAfterClose = false;
+    bool yesIsDefault = false;
+    bool noCloseButton = false;
+    answerBox([&] { form->SpeedButton3->click(); }, QMessageBox::No, [&](QMessageBox *box) {
+        yesIsDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+        noCloseButton = !(box->windowFlags() & Qt::WindowCloseButtonHint);
+        QTest::keyClick(box, Qt::Key_Escape);
+        stillOpenAfterEsc = box->isVisible();
+        box->close();
+        stillOpenAfterClose = box->isVisible();
+    });
+    QVERIFY(yesIsDefault);
+    QVERIFY(noCloseButton);
+    QVERIFY(stillOpenAfterEsc);
+    QVERIFY(stillOpenAfterClose);
+}
+
+void TestForm::exitAnsweredYesEndsTheLoop()
+{
+    pressOk(*form, "2");
+    form->Markers()[0]->move(300, 200);
+    const QByteArray saved = readLayoutFile();
+
+    // The loop must end by the answer alone; the fallback only keeps a broken
+    // build from hanging the test run.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(0, this, [&] {
+        fallback.start(10000);
+        answerBox([&] { form->SpeedButton3->click(); }, QMessageBox::Yes);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(readLayoutFile(), saved); // nothing is saved at exit
+}
+
+void TestForm::closeBoxEndsWithoutQuestion()
+{
+    bool asked = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [&] {
+        asked = QApplication::activeModalWidget() != nullptr;
+        QCoreApplication::exit(99);
+    });
+    QTimer::singleShot(0, this, [&] {
+        fallback.start(10000);
+        form->close();
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!asked);
+}
+
+CAFELAYOUT_TEST_MAIN(TestForm)
+#include "tst_form.moc"
