@@ -12,10 +12,12 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr QFileDevice::Permissions AnyWrite =
-    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 [[noreturn]] void unableToWrite(const QString &path)
 {
@@ -63,11 +65,18 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
     update(file);
     const std::string bytes = file.bytes();
 
+    // Unbuffered, so that a full disk fails the write itself: a failure met
+    // only while a buffer is flushed at commit goes unreported, and an empty
+    // file would replace the old one. The data reaches the disk before the
+    // rename, so a crash leaves either the old file or the new one.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
+        && fsync(out.handle()) == 0;
+    if (!written) {
+        out.cancelWriting(); // the temporary file goes, the old file stays untouched
         unableToWrite(path);
-    if (out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        unableToWrite(path); // the temporary file is removed, the old file untouched
+    }
     if (!out.commit())
         unableToWrite(path);
 }
