@@ -1,0 +1,307 @@
+// Save, Load and OK's save, through the window's commands and the real file
+// beside the executable.
+#include "FormTestKit.h"
+
+#include "BevelPanel.h"
+#include "RadioGroup.h"
+#include "SpeedButton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int DesignMode = 0;
+
+QByteArray crlf(const char *lines)
+{
+    return QByteArray(lines).replace("\n", "\r\n");
+}
+
+const QByteArray WorkedExample = crlf("[sys]\ncount=3\n"
+                                      "[PC1]\nCaption=PC1\nLeft=10\nTop=10\nWidth=50\nHeight=30\n"
+                                      "[PC2]\nCaption=PC2\nLeft=65\nTop=10\nWidth=50\nHeight=30\n");
+
+// A marker as the test expects it after a load.
+struct Expected {
+    QString caption;
+    QString name;
+    QRect geometry;
+};
+
+QString describe(const QList<StationMarker *> &markers)
+{
+    QStringList parts;
+    for (const StationMarker *m : markers) {
+        const QRect g = m->geometry();
+        parts << QString("%1/%2@%3,%4 %5x%6").arg(m->Caption(), m->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    }
+    return parts.join("; ");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Expected>)
+
+class TestSaveLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void okWritesTheWorkedExample();
+    void saveAfterDragChangesTwoLines();
+    void loadRebuildsSavedLayout();
+
+    void loadCases_data();
+    void loadCases();
+
+    void loadedNamesFollowTheCaption();
+    void fewerMarkersLeaveOlderSections();
+    void resetThenSave();
+    void outOfRangeRightAfterStartSavesEmptyLayout();
+    void unwritableFileShowsErrorAndKeepsFile();
+    void farAwayPositionsAreHarmless();
+
+private:
+    SeenBox clickSave() { return answerBox([&] { form->SpeedButton2->click(); }); }
+    SeenBox clickLoad() { return answerBox([&] { form->SpeedButton1->click(); }); }
+
+    std::unique_ptr<TForm1> form;
+};
+
+void TestSaveLoad::init()
+{
+    form = showFreshForm();
+}
+
+void TestSaveLoad::cleanup()
+{
+    form.reset();
+    chmod(layoutFile().toLocal8Bit().constData(), 0644);
+    QFile::remove(layoutFile());
+}
+
+void TestSaveLoad::okWritesTheWorkedExample()
+{
+    QVERIFY(!pressOk(*form, "2").seen);
+    QCOMPARE(readLayoutFile(), WorkedExample);
+}
+
+void TestSaveLoad::saveAfterDragChangesTwoLines()
+{
+    pressOk(*form, "2");
+    form->RadioGroup1->SetItemIndex(DesignMode);
+    Mouse mouse(form.get());
+    const QPoint start = globalCentre(form->Markers()[1]);
+    mouse.drag(start, {start + QPoint(175, 110)});
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(240, 120));
+
+    QVERIFY(!clickSave().seen);
+    QByteArray expected = WorkedExample;
+    expected.replace("Left=65\r\nTop=10", "Left=240\r\nTop=120");
+    QCOMPARE(readLayoutFile(), expected);
+}
+
+void TestSaveLoad::loadRebuildsSavedLayout()
+{
+    pressOk(*form, "3");
+    form->Markers()[0]->move(300, 200);
+    form->Markers()[1]->SetColor(layout::Red); // saved like a yellow one
+    clickSave();
+    const QByteArray saved = readLayoutFile();
+
+    // A new start keeps the file and shows no markers until Load.
+    form.reset();
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(form->Markers().isEmpty());
+    form->Edit1->setText("9");
+    QVERIFY(!clickLoad().seen);
+
+    const QList<StationMarker *> markers = form->Markers();
+    QCOMPARE(markers.size(), 3);
+    QCOMPARE(markers[0]->geometry(), QRect(300, 200, 50, 30));
+    QCOMPARE(markers[1]->geometry(), QRect(65, 10, 50, 30));
+    for (StationMarker *marker : markers)
+        QCOMPARE(marker->Color(), layout::Yellow);
+    QCOMPARE(form->Panel2->children().first(), form->Image1);
+    QCOMPARE(form->Edit1->text(), QString("9")); // Load leaves the count field alone
+    QCOMPARE(readLayoutFile(), saved);           // and never writes the file
+}
+
+void TestSaveLoad::loadCases_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Expected>>("markers");
+    QTest::addColumn<QString>("error"); // as the error box shows it
+
+    const Expected pc1{"PC1", "PC1", {10, 10, 50, 30}};
+    const QByteArray pc1Section = crlf("[PC1]\nCaption=PC1\nLeft=10\nTop=10\nWidth=50\nHeight=30\n");
+
+    QTest::newRow("no file") << QByteArray() << QList<Expected>{} << "";
+    QTest::newRow("count missing") << pc1Section << QList<Expected>{} << "";
+    QTest::newRow("count 0") << crlf("[sys]\ncount=0\n") + pc1Section << QList<Expected>{} << "";
+    QTest::newRow("count 1") << crlf("[sys]\ncount=1\n") + pc1Section << QList<Expected>{} << "";
+    QTest::newRow("count negative") << crlf("[sys]\ncount=-4\n") + pc1Section << QList<Expected>{} << "";
+    QTest::newRow("count not a number") << crlf("[sys]\ncount=two\n") + pc1Section << QList<Expected>{} << "";
+    QTest::newRow("one marker") << crlf("[sys]\ncount=2\n") + pc1Section << QList<Expected>{pc1} << "";
+    QTest::newRow("other letter case")
+        << crlf("[SYS]\nCOUNT=2\n[pc1]\nCAPTION=PC1\nleft=10\nTOP=10\nwidth=50\nHeight=30\n")
+        << QList<Expected>{pc1} << "";
+    QTest::newRow("more count than sections")
+        << crlf("[sys]\ncount=3\n") + pc1Section
+        << QList<Expected>{pc1, {"", "", {0, 0, 0, 0}}} << "";
+    QTest::newRow("size from the file, not 50 x 30")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=PC1\nLeft=0x20\nTop=$20\nWidth=x20\nHeight=010\n")
+        << QList<Expected>{{"PC1", "PC1", {32, 32, 32, 10}}} << "";
+    QTest::newRow("values that do not convert")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=PC1\nLeft=12px\nTop=1.5\nWidth=abc\nHeight=\n")
+        << QList<Expected>{{"PC1", "PC1", {0, 0, 0, 0}}} << "";
+    QTest::newRow("caption with a space")
+        << crlf("[sys]\ncount=3\n") + pc1Section + crlf("[PC2]\nCaption=PC 2\nLeft=65\nTop=10\nWidth=50\nHeight=30\n")
+        << QList<Expected>{pc1, {"PC 2", "", {0, 0, 65, 17}}} << "''PC 2'' is not a valid component name.";
+    QTest::newRow("caption starting with a digit")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=1PC\n") << QList<Expected>{{"1PC", "", {0, 0, 65, 17}}}
+        << "''1PC'' is not a valid component name.";
+    QTest::newRow("caption with non-ASCII letters")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=電腦1\nLeft=5\n") << QList<Expected>{{"電腦1", "", {0, 0, 65, 17}}}
+        << "''電腦1'' is not a valid component name.";
+    QTest::newRow("repeated caption")
+        << crlf("[sys]\ncount=4\n") + pc1Section + crlf("[PC2]\nCaption=PC1\nLeft=65\n[PC3]\nCaption=PC3\n")
+        << QList<Expected>{pc1, {"PC1", "", {0, 0, 65, 17}}} << "A component named PC1 already exists.";
+    QTest::newRow("a control's name in another case")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=image1\n") << QList<Expected>{{"image1", "", {0, 0, 65, 17}}}
+        << "A component named image1 already exists.";
+    QTest::newRow("markup caption is refused as text")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=<b>x</b>\n") << QList<Expected>{{"<b>x</b>", "", {0, 0, 65, 17}}}
+        << "''<b>x</b>'' is not a valid component name.";
+}
+
+void TestSaveLoad::loadCases()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Expected>, markers);
+    QFETCH(QString, error);
+
+    pressOk(*form, "4"); // markers that Load must replace
+    if (file.isNull())
+        QFile::remove(layoutFile());
+    else
+        writeLayoutFile(file);
+
+    const SeenBox box = clickLoad();
+    QCOMPARE(box.seen, !error.isEmpty());
+    if (box.seen) {
+        QCOMPARE(box.objectName, QString("ErrorBox"));
+        QCOMPARE(box.text, error);
+    }
+    const QList<StationMarker *> made = form->Markers();
+    QString expected;
+    {
+        QStringList parts;
+        for (const Expected &e : markers) {
+            parts << QString("%1/%2@%3,%4 %5x%6").arg(e.caption, e.name).arg(e.geometry.x()).arg(e.geometry.y())
+                         .arg(e.geometry.width()).arg(e.geometry.height());
+        }
+        expected = parts.join("; ");
+    }
+    QCOMPARE(describe(made), expected);
+    for (StationMarker *marker : made)
+        QCOMPARE(marker->Color(), layout::Yellow);
+    QCOMPARE(form->Panel2->children().first(), form->Image1);
+    // Reading never creates or changes the file.
+    QCOMPARE(QFile::exists(layoutFile()), !file.isNull());
+    if (!file.isNull())
+        QCOMPARE(readLayoutFile(), file);
+}
+
+void TestSaveLoad::loadedNamesFollowTheCaption()
+{
+    // Section PC2 names its marker Desk: Save writes [Desk] and leaves [PC2].
+    writeLayoutFile(crlf("[sys]\ncount=3\n[PC1]\nCaption=PC1\nLeft=10\nTop=10\nWidth=50\nHeight=30\n"
+                         "[PC2]\nCaption=Desk\nLeft=65\nTop=10\nWidth=50\nHeight=30\n"));
+    clickLoad();
+    QCOMPARE(form->Markers()[1]->objectName(), QString("Desk"));
+    form->Markers()[1]->move(200, 100);
+    clickSave();
+    const QByteArray saved = readLayoutFile();
+    QVERIFY(saved.contains(crlf("[PC2]\nCaption=Desk\nLeft=65\nTop=10\n")));
+    QVERIFY(saved.endsWith(crlf("[Desk]\nCaption=Desk\nLeft=200\nTop=100\nWidth=50\nHeight=30\n")));
+
+    clickLoad();
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(65, 10)); // rebuilt from the older PC2 values
+}
+
+void TestSaveLoad::fewerMarkersLeaveOlderSections()
+{
+    pressOk(*form, "12");
+    pressOk(*form, "5");
+    const QByteArray saved = readLayoutFile();
+    QVERIFY(saved.startsWith("[sys]\r\ncount=6\r\n"));
+    QVERIFY(saved.contains("[PC12]\r\nCaption=PC12\r\n"));
+    clickLoad();
+    QCOMPARE(form->Markers().size(), 5);
+}
+
+void TestSaveLoad::resetThenSave()
+{
+    pressOk(*form, "3");
+    form->Button2->click();
+    clickSave();
+    const QByteArray saved = readLayoutFile();
+    QVERIFY(saved.startsWith("[sys]\r\ncount=1\r\n"));
+    QVERIFY(saved.contains("[PC3]"));
+    clickLoad();
+    QVERIFY(form->Markers().isEmpty());
+}
+
+void TestSaveLoad::outOfRangeRightAfterStartSavesEmptyLayout()
+{
+    writeLayoutFile(WorkedExample);
+    const SeenBox box = pressOk(*form, "61");
+    QVERIFY(box.seen);
+    QByteArray expected = WorkedExample;
+    expected.replace("count=3", "count=1");
+    QCOMPARE(readLayoutFile(), expected);
+}
+
+void TestSaveLoad::unwritableFileShowsErrorAndKeepsFile()
+{
+    writeLayoutFile(WorkedExample);
+    QCOMPARE(chmod(layoutFile().toLocal8Bit().constData(), 0444), 0);
+
+    const SeenBox save = clickSave();
+    QVERIFY(save.seen);
+    QCOMPARE(save.objectName, QString("ErrorBox"));
+    QCOMPARE(save.text, "Unable to write to " + layoutFile() + ".");
+
+    // OK replaces the markers before its save fails.
+    const SeenBox ok = pressOk(*form, "4");
+    QCOMPARE(ok.text, "Unable to write to " + layoutFile() + ".");
+    QCOMPARE(form->Markers().size(), 4);
+    QVERIFY(form->Edit1->text().isEmpty());
+    QCOMPARE(readLayoutFile(), WorkedExample);
+}
+
+void TestSaveLoad::farAwayPositionsAreHarmless()
+{
+    writeLayoutFile(crlf("[sys]\ncount=3\n[PC1]\nCaption=PC1\nLeft=2147483647\nTop=-2147483648\n"
+                         "Width=2147483647\nHeight=-5\n[PC2]\nCaption=PC2\nLeft=700\nTop=10\nWidth=50\nHeight=30\n"));
+    clickLoad();
+    QCOMPARE(form->Markers().size(), 2);
+    form->RadioGroup1->SetItemIndex(DesignMode);
+    Mouse mouse(form.get());
+    // PC2 lies beyond the right edge: it stays until a proposal falls inside.
+    const QPoint start = form->Panel2->mapToGlobal(QPoint(300, 20));
+    form->Markers()[1]->move(700, 10);
+    mouse.press(start);
+    mouse.release(start);
+    clickSave();
+    QVERIFY(readLayoutFile().contains("[PC2]\r\nCaption=PC2\r\nLeft=700\r\n"));
+}
+
+CAFELAYOUT_TEST_MAIN(TestSaveLoad)
+#include "tst_saveload.moc"
