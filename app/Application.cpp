@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "MessageBoxes.h"
 
 #include "ShellText.h"
@@ -51,6 +52,7 @@ TApplication::TApplication(int &argc, char **argv)
 {
     Application = this;
     setApplicationName(m_title);
+    registerAccessibleInterfaces();
 }
 
 void TApplication::HandleException(std::exception_ptr error)

@@ -7,6 +7,7 @@
 // the area inside the bevel; it is put back there whenever it is moved or
 // resized, as an aligned control is.
 class BevelPanel : public QWidget {
+    Q_OBJECT
 public:
     BevelPanel(const QColor &colour, QWidget *parent);
 

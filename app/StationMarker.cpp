@@ -1,14 +1,30 @@
 #include "StationMarker.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// The caption as read aloud: a single "&" only underlines, "&&" is one "&".
+QString withoutMnemonics(const QString &caption)
+{
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size())
+            break;
+        text += caption[i];
+    }
+    return text;
+}
+
+} // namespace
 
 StationMarker::StationMarker(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    updateAccessibleText();
 }
 
 void StationMarker::SetCaption(const QString &caption)
@@ -16,7 +32,7 @@ void StationMarker::SetCaption(const QString &caption)
     if (caption == m_caption)
         return;
     m_caption = caption;
-    updateAccessibleText();
+    setAccessibleName(withoutMnemonics(caption));
     update();
 }
 
@@ -24,9 +40,15 @@ void StationMarker::SetColor(layout::Rgb colour)
 {
     if (colour == m_colour)
         return;
+    const bool markChanges = (colour == layout::Red) != IsMarked();
     m_colour = colour;
-    updateAccessibleText();
     update();
+    if (markChanges && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StationMarker::paintEvent(QPaintEvent *)
@@ -56,10 +78,4 @@ void StationMarker::mouseReleaseEvent(QMouseEvent *event)
 void StationMarker::mouseDoubleClickEvent(QMouseEvent *)
 {
     // Not a press: the release that follows makes no click.
-}
-
-void StationMarker::updateAccessibleText()
-{
-    setAccessibleName(m_caption);
-    setAccessibleDescription(m_colour == layout::Red ? tr("marked") : tr("not marked"));
 }

@@ -8,16 +8,21 @@
 // ways. An "&" underlines the character after it, and "&&" draws one "&".
 // A click is a left press and a release inside the box; the second press of a
 // double click makes no click.
+//
+// Screen readers meet a marker as a check box named by its caption, checked
+// while it is marked (red).
 class StationMarker : public QWidget {
     Q_OBJECT
 public:
     explicit StationMarker(QWidget *parent);
+
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
 
     layout::Rgb Color() const { return m_colour; }
     void SetColor(layout::Rgb colour);
+    bool IsMarked() const { return m_colour == layout::Red; }
 
 signals:
     void clicked();
@@ -29,8 +34,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void updateAccessibleText();
-
     QString m_caption;
     layout::Rgb m_colour = layout::Yellow;
     bool m_pressed = false;
