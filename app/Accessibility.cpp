@@ -27,6 +27,8 @@ QAccessibleInterface *createInterface(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     if (className == QLatin1String("BevelPanel"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
+    if (className == QLatin1String("Picture"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
     if (className == QLatin1String("Splitter"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Splitter);
     return nullptr;

@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "LayoutStore.h"
 #include "MessageBoxes.h"
+#include "Picture.h"
 #include "Palette.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
@@ -158,10 +159,8 @@ void TForm1::buildControls()
     Panel2 = new BevelPanel(Palette::Desktop, this);
     Panel2->setObjectName("Panel2");
 
-    Image1 = new QLabel(Panel2);
+    Image1 = new Picture(QPixmap(":/floor-plan.bmp"), Panel2);
     Image1->setObjectName("Image1");
-    Image1->setPixmap(QPixmap(":/floor-plan.bmp"));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Panel2->setClientChild(Image1);
 
     // Only the count field, the buttons and the mode choice take the focus.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class BevelPanel;
+class Picture;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -30,7 +31,7 @@ public:
     QLabel *Label1;
     SpeedButton *SpeedButton1;
     SpeedButton *SpeedButton2;
-    QLabel *Image1;
+    Picture *Image1;
     RadioGroup *RadioGroup1;
     SpeedButton *SpeedButton3;
     QPushButton *Button2;

@@ -7,6 +7,7 @@
 
 #include "Application.h"
 #include "Fonts.h"
+#include "Picture.h"
 #include "StationMarker.h"
 #include "Unit1.h"
 

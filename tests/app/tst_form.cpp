@@ -2,6 +2,7 @@
 #include "FormTestKit.h"
 
 #include "BevelPanel.h"
+#include "Picture.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
 #include "Splitter.h"
@@ -20,6 +21,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void focusAndTabOrder();
+    void floorPlanDrawnAtNaturalSize();
 
     void okOutcomes_data();
     void okOutcomes();
@@ -62,8 +64,6 @@ void TestForm::startsAsDesigned()
     QCOMPARE(form->Panel2->children().size(), 1);
     QCOMPARE(form->Image1->parentWidget(), form->Panel2);
     QCOMPARE(form->Image1->pixmap().size(), QSize(650, 405));
-    QCOMPARE(form->Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
-    QVERIFY(!form->Image1->hasScaledContents());
     QVERIFY(!form->Image1->pixmap().hasAlpha());
 
     QCOMPARE(form->RadioGroup1->Item(0)->text(), QString::fromUtf8("設計模式"));
@@ -132,6 +132,21 @@ void TestForm::focusAndTabOrder()
     // Neither push button is the default or cancel button.
     QVERIFY(!form->Button1->isDefault() && !form->Button1->autoDefault());
     QVERIFY(!form->Button2->isDefault() && !form->Button2->autoDefault());
+}
+
+void TestForm::floorPlanDrawnAtNaturalSize()
+{
+    // Each picture pixel covers exactly one window pixel, or a block of them
+    // at a higher scale: unscaled, from the top-left corner, never smoothed.
+    const QImage picture = QImage(":/floor-plan.bmp").convertToFormat(QImage::Format_RGB32);
+    const QPixmap shown = form->Image1->grab();
+    const qreal scale = shown.devicePixelRatio();
+    const QSize visible(561, 405);
+    const QImage expected = picture.copy(QRect(QPoint(0, 0), visible))
+                                .scaled(visible * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage actual = shown.toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), visible * scale));
+    actual.setDevicePixelRatio(1);
+    QCOMPARE(actual, expected);
 }
 
 void TestForm::okOutcomes_data()

@@ -210,8 +210,10 @@ void TestMarking::dragWhileMessageBoxIsOpen()
     QPoint moved;
     form->Edit1->setText("61");
     const SeenBox box = answerBox([&] { form->Button1->click(); }, QMessageBox::Ok, [&](QMessageBox *box) {
-        // Put PC5 under a point of the box that lies over the layout panel,
-        // then press there and drag.
+        // Bring the layout panel under the box and PC5 under a point of the
+        // box, then press there and drag.
+        const QPoint boxCentre = box->mapToGlobal(box->rect().center());
+        form->move(form->pos() + boxCentre - form->Panel2->mapToGlobal(form->Panel2->rect().center()));
         const QRect boxArea(box->mapToGlobal(QPoint(0, 0)), box->size());
         const QRect panelArea(form->Panel2->mapToGlobal(QPoint(0, 0)), form->Panel2->size());
         const QRect both = (boxArea & panelArea).adjusted(40, 30, -40, -30);

@@ -1,0 +1,17 @@
+#include "Picture.h"
+
+#include <QPainter>
+
+Picture::Picture(const QPixmap &pixmap, QWidget *parent)
+    : QWidget(parent)
+    , m_pixmap(pixmap)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(0, 0, m_pixmap);
+}
