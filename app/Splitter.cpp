@@ -27,6 +27,7 @@ Splitter::Splitter(QWidget *sizedPanel, QWidget *parent)
     , m_sizedPanel(sizedPanel)
     , m_line(new HatchedLine(parent))
 {
+    m_line->setObjectName("SplitterLine");
     setCursor(Qt::SplitHCursor);
     setFocusPolicy(Qt::NoFocus);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -22,6 +22,10 @@ private slots:
     void controlsAsDesigned();
     void focusAndTabOrder();
     void floorPlanDrawnAtNaturalSize();
+    void splitterSetsControlPanelWidth_data();
+    void splitterSetsControlPanelWidth();
+    void escCancelsSplitterDrag();
+    void largerWindowGivesLargerLayoutPanel();
 
     void okOutcomes_data();
     void okOutcomes();
@@ -147,6 +151,69 @@ void TestForm::floorPlanDrawnAtNaturalSize()
     QImage actual = shown.toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), visible * scale));
     actual.setDevicePixelRatio(1);
     QCOMPARE(actual, expected);
+}
+
+void TestForm::splitterSetsControlPanelWidth_data()
+{
+    QTest::addColumn<int>("displacement");
+    QTest::addColumn<int>("panelWidth");
+    QTest::newRow("wider") << 50 << 179;
+    QTest::newRow("narrower") << -60 << 69;
+    QTest::newRow("31 stays") << -98 << 31;
+    QTest::newRow("30 collapses") << -99 << 0;
+    QTest::newRow("layout panel keeps 30") << 600 << 662;
+}
+
+void TestForm::splitterSetsControlPanelWidth()
+{
+    QFETCH(int, displacement);
+    QFETCH(int, panelWidth);
+    Mouse mouse(form.get());
+    const QPoint start = globalCentre(form->Splitter1);
+    mouse.press(start);
+    mouse.move(start + QPoint(displacement, 0));
+    // While dragging, a hatched line shows where the splitter will go; nothing
+    // moves before the release.
+    const QWidget *line = form->findChild<QWidget *>("SplitterLine");
+    QVERIFY(line && line->isVisible());
+    QCOMPARE(line->x(), panelWidth);
+    QCOMPARE(form->Panel1->width(), 129);
+    mouse.release(start + QPoint(displacement, 0));
+    QVERIFY(!line->isVisible());
+
+    QCOMPARE(form->Panel1->width(), panelWidth);
+    QCOMPARE(form->Splitter1->x(), panelWidth);
+    QCOMPARE(form->Panel2->geometry(), QRect(panelWidth + 3, 0, 695 - panelWidth - 3, 408));
+    QCOMPARE(form->Image1->geometry(), QRect(1, 1, 695 - panelWidth - 5, 406));
+
+    // A collapsed panel can be dragged back out.
+    const QPoint back = globalCentre(form->Splitter1);
+    mouse.drag(back, {back + QPoint(129 - panelWidth, 0)});
+    QCOMPARE(form->Panel1->width(), 129);
+}
+
+void TestForm::escCancelsSplitterDrag()
+{
+    Mouse mouse(form.get());
+    const QPoint start = globalCentre(form->Splitter1);
+    mouse.press(start);
+    mouse.move(start + QPoint(80, 0));
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    mouse.release(start + QPoint(80, 0));
+    QCOMPARE(form->Panel1->width(), 129);
+}
+
+void TestForm::largerWindowGivesLargerLayoutPanel()
+{
+    form->resize(900, 500);
+    QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 129, 500));
+    QCOMPARE(form->Panel2->geometry(), QRect(132, 0, 768, 500));
+    QCOMPARE(form->Image1->geometry(), QRect(1, 1, 766, 498));
+    QCOMPARE(form->SpeedButton3->geometry(), QRect(32, 344, 57, 57));
+    // Generation reads the panel's width now: thirteen a row.
+    pressOk(*form, "14");
+    QCOMPARE(form->Markers()[12]->pos(), QPoint(670, 10));
+    QCOMPARE(form->Markers()[13]->pos(), QPoint(10, 45));
 }
 
 void TestForm::okOutcomes_data()
