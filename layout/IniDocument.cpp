@@ -59,13 +59,15 @@ struct LineMeaning {
     std::string_view name; // the section's or key's name, trimmed
 };
 
-// A line whose first non-blank byte is "[" names a section when a "]" follows;
-// without one it is an ordinary ignored line (it neither opens a section nor
-// is a key). ";" and "#" start comments. Otherwise a line with "=" and a
+// A line whose first non-blank byte (after a UTF-8 byte-order mark) is "["
+// names a section when a "]" follows; without one it is an ordinary ignored
+// line (it neither opens a section nor is a key). ";" and "#" start comments. Otherwise a line with "=" and a
 // non-empty key before it is a key line.
 LineMeaning classify(std::string_view line)
 {
-    std::size_t start = 0;
+    // Editors that save UTF-8 may put a byte-order mark before the first line.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    std::size_t start = line.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     while (start < line.size() && isBlank(line[start]))
         ++start;
     if (start == line.size())
@@ -118,7 +120,11 @@ struct IniDocument::Data {
     struct KeyEntry {
         std::string lowerName;
         std::size_t line; // index into Section::lines
+        Piece value;      // where the value stands, blanks trimmed, so a read
+                          // costs nothing however long the line
     };
+
+    static constexpr std::size_t NoKey = static_cast<std::size_t>(-1);
 
     struct Section {
         Piece header;
@@ -131,22 +137,23 @@ struct IniDocument::Data {
 
         static constexpr std::size_t IndexThreshold = 16;
 
-        const KeyEntry *findKey(const std::string &lowerName) const
+        // An index into keys, or NoKey.
+        std::size_t findKey(const std::string &lowerName) const
         {
             if (keys.size() >= IndexThreshold) {
                 const auto found = keyIndex.find(lowerName);
-                return found == keyIndex.end() ? nullptr : &keys[found->second];
+                return found == keyIndex.end() ? NoKey : found->second;
             }
-            for (const KeyEntry &entry : keys) {
-                if (entry.lowerName == lowerName)
-                    return &entry;
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (keys[i].lowerName == lowerName)
+                    return i;
             }
-            return nullptr;
+            return NoKey;
         }
 
-        void addKey(std::string lowerName, std::size_t line)
+        void addKey(std::string lowerName, std::size_t line, Piece value)
         {
-            keys.push_back({std::move(lowerName), line});
+            keys.push_back({std::move(lowerName), line, value});
             if (keys.size() == IndexThreshold) {
                 keyIndex.reserve(keys.size() * 2);
                 for (std::size_t i = 0; i < keys.size(); ++i)
@@ -167,6 +174,13 @@ struct IniDocument::Data {
         return std::string_view(store).substr(piece.offset, piece.length);
     }
 
+    // The value of a key line: after the first "=", blanks trimmed.
+    Piece valueOf(const Piece &line) const
+    {
+        const std::string_view value = keyLineValue(text(line));
+        return {static_cast<std::size_t>(value.data() - store.data()), value.size(), Ending::None};
+    }
+
     Piece appendLine(std::string_view a, std::string_view b, std::string_view c)
     {
         Piece piece{store.size(), a.size() + b.size() + c.size(), Ending::CrLf};
@@ -175,8 +189,7 @@ struct IniDocument::Data {
     }
 
     void parse();
-    void addUntouched(std::vector<Piece> &pieces, std::size_t firstUntouched,
-                      std::size_t offset, std::size_t length);
+    static void addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length);
 
     // A key's value as read: blanks trimmed, at most MaxValueLength bytes.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const
@@ -185,22 +198,22 @@ struct IniDocument::Data {
         if (found == sectionIndex.end())
             return std::nullopt;
         const Section &target = sections[found->second];
-        const KeyEntry *entry = target.findKey(asciiLower(trimBlanks(key)));
-        if (!entry)
+        const std::size_t entry = target.findKey(asciiLower(trimBlanks(key)));
+        if (entry == NoKey)
             return std::nullopt;
-        return keyLineValue(text(target.lines[entry->line])).substr(0, MaxValueLength);
+        return text(target.keys[entry].value).substr(0, MaxValueLength);
     }
 
     Piece &lastPiece();
     void endLastLine();
 };
 
-// Untouched lines that follow each other become one piece. Only pieces from
-// firstUntouched on may grow: an earlier one lies before a key line.
-void IniDocument::Data::addUntouched(std::vector<Piece> &pieces, std::size_t firstUntouched,
-                                     std::size_t offset, std::size_t length)
+// Untouched lines that follow each other become one piece. A key line's piece
+// never grows: it keeps its line end apart, and a key line without one is the
+// text's last line.
+void IniDocument::Data::addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length)
 {
-    if (pieces.size() > firstUntouched) {
+    if (!pieces.empty()) {
         Piece &last = pieces.back();
         if (last.ending == Ending::None && last.offset + last.length == offset) {
             last.length += length;
@@ -247,18 +260,18 @@ void IniDocument::Data::parse()
                 inRepeat = false;
             } else {
                 inRepeat = true;
-                addUntouched(current->lines, current->keyEnd, pos, next - pos);
+                addUntouched(current->lines, pos, next - pos);
             }
         } else if (meaning.kind == LineMeaning::Key && current && !inRepeat) {
             current->lines.push_back({pos, end - pos, ending});
             current->keyEnd = current->lines.size();
             std::string lowerName = asciiLower(meaning.name);
-            if (!current->findKey(lowerName))
-                current->addKey(std::move(lowerName), current->lines.size() - 1);
+            if (current->findKey(lowerName) == NoKey)
+                current->addKey(std::move(lowerName), current->keyEnd - 1, valueOf(current->lines.back()));
         } else if (current) {
-            addUntouched(current->lines, current->keyEnd, pos, next - pos);
+            addUntouched(current->lines, pos, next - pos);
         } else {
-            addUntouched(preamble, 0, pos, next - pos);
+            addUntouched(preamble, pos, next - pos);
         }
         pos = next;
     }
@@ -347,28 +360,30 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
         added.header = data.appendLine("[", section, "]");
         added.lines.push_back(data.appendLine(key, "=", value));
         added.keyEnd = 1;
-        added.addKey(std::move(lowerKey), 0);
+        added.addKey(std::move(lowerKey), 0, data.valueOf(added.lines[0]));
         data.sectionIndex.emplace(std::move(lowerSection), data.sections.size());
         data.sections.push_back(std::move(added));
         return;
     }
 
     Data::Section &target = data.sections[found->second];
-    if (const Data::KeyEntry *entry = target.findKey(lowerKey)) {
-        Data::Piece &line = target.lines[entry->line];
+    if (const std::size_t entry = target.findKey(lowerKey); entry != Data::NoKey) {
+        Data::KeyEntry &present = target.keys[entry];
+        Data::Piece &line = target.lines[present.line];
         const Ending ending = line.ending;
         line = data.appendLine(key, "=", value);
         line.ending = ending;
+        present.value = data.valueOf(line);
         return;
     }
 
     Data::Piece &before = target.keyEnd == 0 ? target.header : target.lines[target.keyEnd - 1];
     if (before.ending == Ending::None)
         before.ending = Ending::CrLf;
-    // The tail after keyEnd is at most a couple of pieces, so this insert is cheap.
-    target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(target.keyEnd),
-                        data.appendLine(key, "=", value));
-    target.addKey(std::move(lowerKey), target.keyEnd);
+    // The tail after keyEnd is one piece of untouched lines, so this insert is cheap.
+    const Data::Piece line = data.appendLine(key, "=", value);
+    target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(target.keyEnd), line);
+    target.addKey(std::move(lowerKey), target.keyEnd, data.valueOf(line));
     ++target.keyEnd;
 }
 

@@ -9,16 +9,28 @@ namespace layout {
 
 // The layout file's INI text held in memory: parsed from the file's bytes,
 // read by section and key, updated key by key, and turned back into bytes.
+// The text is taken as bytes: any byte value, valid UTF-8 or not, passes
+// through unchanged.
 //
-// Reading: a line "[name]" opens a section; a line "key=value" belongs to the
-// section above it. Section and key names match without regard to ASCII case;
-// blanks around the key, the "=" and the value carry no meaning. The first of
-// repeated sections or keys is the one that counts. A value is read as at most
-// its first MaxValueLength bytes.
+// Lines end in CR LF, LF or a lone CR. A line whose first non-blank byte is
+// "[" and which holds a "]" opens a section, named by the text up to the first
+// "]" with blanks trimmed (anything after that "]" is ignored);
+// a "[" without a "]" opens nothing and the line is ignored. A line
+// "key=value" belongs to the section above it; lines before the first
+// section, lines without "=", lines whose key is empty and lines starting with
+// ";" or "#" are ignored. Section and key names match without regard to ASCII
+// case; blanks (space, tab) around the key, the "=" and the value carry no
+// meaning; the value is otherwise taken as it stands. The first of repeated
+// sections or keys is the one that counts, for reads and for writes. A value
+// is read as at most its first MaxValueLength bytes.
 //
-// Writing: a present key is rewritten where it stands, a missing key is added
-// at the end of its section, a missing section at the end of the text. Every
-// other line keeps its bytes and its line end; new lines end in CR LF.
+// Writing: a present key's line is replaced by "key=value" and keeps its line
+// end; a missing key is added right after the last key line of its section
+// (or after the section's header); a missing section goes at the end of the
+// text. Every other line keeps its bytes and its line end; new lines end in
+// CR LF, and a last line without a line end gets CR LF before anything is
+// added after it. Names and values are written as given: they should hold no
+// line ends, keys no "=", section names no "]".
 class IniDocument {
 public:
     static constexpr std::size_t MaxValueLength = 2047;

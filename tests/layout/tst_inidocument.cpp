@@ -161,6 +161,10 @@ void TestIniDocument::write_data()
         << QByteArray("[PC1]\nLeft=10\n; end") << QByteArray("PC1") << QByteArray("Top")
         << QByteArray("10") << QByteArray("[PC1]\nLeft=10\nTop=10\r\n; end");
 
+    QTest::newRow("byte-order mark kept, its section updated")
+        << QByteArray("\xEF\xBB\xBF[sys]\r\ncount=3\r\n") << QByteArray("sys") << QByteArray("count")
+        << QByteArray("1") << QByteArray("\xEF\xBB\xBF[sys]\r\ncount=1\r\n");
+
     // A missing section goes at the end of the text.
     QTest::newRow("first write to empty text")
         << QByteArray() << QByteArray("sys") << QByteArray("count") << QByteArray("3")
@@ -289,6 +293,9 @@ void TestIniDocument::read_data()
                            << QByteArray("count") << QByteArray("3");
     QTest::newRow("last line without end") << QByteArray("[PC1]\r\nLeft=10") << QByteArray("PC1")
                                            << QByteArray("Left") << QByteArray("10");
+    QTest::newRow("byte-order mark before the first section")
+        << QByteArray("\xEF\xBB\xBF[sys]\r\ncount=3\r\n") << QByteArray("sys") << QByteArray("count")
+        << QByteArray("3");
 
     // An unclosed "[" opens no section: the lines below stay in the one above.
     const QByteArray unclosed = crlfLines({"[PC1]", "Left=10", "[PC2", "Top=20"});

@@ -167,11 +167,12 @@ void TestLayoutFile::loadRefusedCaption_data()
     const auto invalid = [](const char *caption) {
         return "''" + QByteArray(caption) + "'' is not a valid component name";
     };
-    QTest::newRow("blank inside") << QByteArray("PC 2") << NoControls << invalid("PC 2");
-    QTest::newRow("digit first") << QByteArray("2PC") << NoControls << invalid("2PC");
+    QTest::newRow("blank inside") << QByteArray("PC 1") << NoControls << invalid("PC 1");
+    QTest::newRow("digit first") << QByteArray("1PC") << NoControls << invalid("1PC");
     QTest::newRow("non-ASCII") << QByteArray("\xE9\x9B\xBB\xE8\x85\xA6" "1") << NoControls
                                << invalid("\xE9\x9B\xBB\xE8\x85\xA6" "1");
     QTest::newRow("hyphen") << QByteArray("PC-2") << NoControls << invalid("PC-2");
+    QTest::newRow("invalid garbage bytes") << QByteArray("P\xFF\xC3") << NoControls << invalid("P\xFF\xC3");
     QTest::newRow("repeated caption") << QByteArray("PC1") << NoControls
                                       << QByteArray("A component named PC1 already exists");
     QTest::newRow("repeated in other case") << QByteArray("pc1") << NoControls
