@@ -61,8 +61,9 @@ struct LineMeaning {
 
 // A line whose first non-blank byte (after a UTF-8 byte-order mark) is "["
 // names a section when a "]" follows; without one it is an ordinary ignored
-// line (it neither opens a section nor is a key). ";" and "#" start comments. Otherwise a line with "=" and a
-// non-empty key before it is a key line.
+// line (it neither opens a section nor is a key). ";" and "#" start
+// comments. Otherwise a line with "=" and a non-empty key before it is a key
+// line.
 LineMeaning classify(std::string_view line)
 {
     // Editors that save UTF-8 may put a byte-order mark before the first line.
