@@ -14,9 +14,22 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = static_cast<StationMarker *>(widget())->IsMarked();
+        state.checked = marker()->IsMarked();
         return state;
     }
+
+    // A screen reader clicks a marker as the mouse does; the click then
+    // marks it or not by the mode, as any click.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            marker()->click();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    StationMarker *marker() const { return static_cast<StationMarker *>(widget()); }
 };
 
 QAccessibleInterface *createInterface(const QString &className, QObject *object)

@@ -24,6 +24,9 @@ public:
     void SetColor(layout::Rgb colour);
     bool IsMarked() const { return m_colour == layout::Red; }
 
+    // A click that comes from elsewhere than the mouse (a screen reader).
+    void click() { emit clicked(); }
+
 signals:
     void clicked();
 

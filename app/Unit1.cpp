@@ -169,6 +169,7 @@ void TForm1::buildControls()
         w->setFocusPolicy(Qt::NoFocus);
     // What a screen reader says for controls that show no text of their own.
     Label1->setBuddy(Edit1);
+    Label1->setAccessibleName(Label1->text().trimmed());
     Edit1->setAccessibleName(Label1->text().trimmed());
     Panel1->setAccessibleName(QString::fromUtf8("控制面板"));
     Panel2->setAccessibleName(QString::fromUtf8("場地佈置"));

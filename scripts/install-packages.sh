@@ -10,6 +10,8 @@ packages=(
     fonts-liberation fonts-wqy-microhei
     # real-window tests: display server, window manager, input, screenshots, session bus
     xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
+    # accessibility test: the AT-SPI bus, and Debian's Python bindings to read it
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
 )
 packages+=("$@")
 

@@ -40,6 +40,7 @@ void TestAccessibility::controls_data()
     QTest::addColumn<QString>("name");
 
     QTest::newRow("window") << "Form1" << QAccessible::Window << QString::fromUtf8("網咖介面_場地佈置");
+    QTest::newRow("count label") << "Label1" << QAccessible::StaticText << QString::fromUtf8("新增台數：");
     QTest::newRow("count field") << "Edit1" << QAccessible::EditableText << QString::fromUtf8("新增台數：");
     QTest::newRow("OK") << "Button1" << QAccessible::Button << "OK";
     QTest::newRow("Reset") << "Button2" << QAccessible::Button << "Reset";
@@ -81,6 +82,16 @@ void TestAccessibility::markerIsACheckBoxCheckedWhileMarked()
     Mouse(form.get()).click(globalCentre(marker));
     QVERIFY(marker->IsMarked());
     QVERIFY(accessible->state().checked);
+
+    // A screen reader's press clicks the marker as the mouse would.
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!marker->IsMarked());
+    form->RadioGroup1->SetItemIndex(0); // design mode: a click marks nothing
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(!marker->IsMarked());
+    form->RadioGroup1->SetItemIndex(1);
 
     // The markers are reachable from the layout panel in the tree.
     QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(form->Panel2);
