@@ -1,9 +1,12 @@
 # `make run` and `make test` do all the set-up: missing Debian packages are
-# installed, the project is configured and built in build/.
+# installed, the project is configured and built in build/. `make test` runs
+# the whole suite there, then again in build-asan/, built with the address
+# and undefined-behaviour sanitizers, where any report fails the run.
 BUILD_DIR := build
+SANITIZE_DIR := build-asan
 JOBS := $(shell nproc)
 
-.PHONY: run test build packages
+.PHONY: run test build build-sanitize packages
 
 packages:
 	./scripts/install-packages.sh
@@ -12,8 +15,57 @@ build: packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build-sanitize: packages
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCAFELAYOUT_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
 run: build
 	./$(BUILD_DIR)/cafelayout
 
-test: build
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test: build build-sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# `make fuzz` builds the layout file's fuzz targets with libFuzzer and the
+# address and undefined-behaviour sanitizers, then runs them for FUZZ_SECONDS
+# in all (four fifths to the INI reader and writer, the rest to the integer
+# conversion). Corpora grow in build-fuzz/; any crash, leak, hang or failed
+# check stops the run and fails the target, leaving the input in build-fuzz/.
+FUZZ_SECONDS ?= 600
+FUZZ_DIR := build-fuzz
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Ilayout
+FUZZ_RUN := -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+
+.PHONY: fuzz
+
+fuzz:
+	./scripts/install-packages.sh clang libclang-rt-14-dev
+	mkdir -p $(FUZZ_DIR)/corpus-ini $(FUZZ_DIR)/corpus-inttext
+	clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_inidocument.cpp layout/IniDocument.cpp layout/IntText.cpp \
+		-o $(FUZZ_DIR)/fuzz_inidocument
+	clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_inttext.cpp layout/IntText.cpp -o $(FUZZ_DIR)/fuzz_inttext
+	total=$(FUZZ_SECONDS); ints=$$((total / 5)); [ $$ints -ge 1 ] || ints=1; \
+	ini=$$((total - ints)); [ $$ini -ge 1 ] || ini=1; \
+	cd $(FUZZ_DIR) && \
+	./fuzz_inidocument $(FUZZ_RUN) -max_total_time=$$ini -dict=../tests/fuzz/ini.dict \
+		-artifact_prefix=ini- corpus-ini ../tests/fuzz/seeds-ini && \
+	./fuzz_inttext $(FUZZ_RUN) -max_total_time=$$ints -artifact_prefix=inttext- \
+		corpus-inttext ../tests/fuzz/seeds-inttext
+
+# `make bench` builds the benchmarks (Release, in build-bench/, not part of
+# the default build) and runs them all: start-up under its own Xvfb, the
+# message filter and the layout file on the offscreen platform. It prints one
+# table of each figure beside its reference; single runs go to
+# build-bench/bench/bench-details.log.
+BENCH_DIR := build-bench
+
+.PHONY: bench
+
+bench: build
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) --target benchmarks -j 2
+	./bench/run-all.sh $(BENCH_DIR)/bench
