@@ -2,20 +2,11 @@
 
 #include <QStringList>
 
-namespace {
-const QString DesignFamily = QStringLiteral("MS Sans Serif");
-}
-
-void registerFontSubstitutes()
-{
-    const QStringList standIns = {"Liberation Sans", "WenQuanYi Micro Hei", "DejaVu Sans"};
-    QFont::insertSubstitutions(DesignFamily, standIns);
-}
-
 QFont designFont(int pixelHeight)
 {
-    QFont font(DesignFamily);
-    font.setPixelSize(pixelHeight);
+    QFont font;
+    font.setFamilies({"MS Sans Serif", "Liberation Sans", "WenQuanYi Micro Hei", "DejaVu Sans"});
     font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
     return font;
 }

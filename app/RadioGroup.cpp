@@ -13,25 +13,22 @@ RadioGroup::RadioGroup(const QStringList &items, QWidget *parent)
         auto *item = new QRadioButton(text, this);
         column->addWidget(item);
         m_items.append(item);
-        connect(item, &QRadioButton::toggled, this, &RadioGroup::updateTabStop);
+        connect(item, &QRadioButton::toggled, this, &RadioGroup::itemToggled);
     }
-    updateTabStop();
+    itemToggled();
 }
 
-void RadioGroup::updateTabStop()
+// The chosen item is the one tab stop of the group.
+void RadioGroup::itemToggled()
 {
-    const int chosen = std::max(ItemIndex(), 0);
-    for (int i = 0; i < m_items.size(); ++i)
-        m_items[i]->setFocusPolicy(i == chosen ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-int RadioGroup::ItemIndex() const
-{
+    m_itemIndex = -1;
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items[i]->isChecked())
-            return i;
+            m_itemIndex = i;
     }
-    return -1;
+    const int tabStop = std::max(m_itemIndex, 0);
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setFocusPolicy(i == tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void RadioGroup::SetItemIndex(int index)

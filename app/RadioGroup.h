@@ -11,12 +11,13 @@ class RadioGroup : public QGroupBox {
 public:
     RadioGroup(const QStringList &items, QWidget *parent);
 
-    int ItemIndex() const; // -1 when none is chosen
+    int ItemIndex() const { return m_itemIndex; } // -1 when none is chosen
     void SetItemIndex(int index);
     QRadioButton *Item(int index) const { return m_items.at(index); }
 
 private:
-    void updateTabStop();
+    void itemToggled();
 
     QList<QRadioButton *> m_items;
+    int m_itemIndex = -1; // kept with the items' state: the filter reads it for every message
 };

@@ -100,7 +100,6 @@ void TForm1::buildControls()
     palette.setColor(QPalette::WindowText, Palette::WindowText);
     setPalette(palette);
 
-    Splitter1 = nullptr; // made once the panel it sizes exists
     Panel1 = new BevelPanel(Palette::ButtonFace, this);
     Panel1->setObjectName("Panel1");
     Splitter1 = new Splitter(Panel1, this);
@@ -334,12 +333,13 @@ void TForm1::AppMessage(const TMsg &Msg, bool &)
         }
         const QPoint cursor = QCursor::pos();
         QWidget *control = DragControl;
-        if (auto left = layout::acceptedLeft({DragOrigLeft, cursor.x() - DragStartPos.x(),
-                                              control->width(), Panel2->width()}))
-            control->move(*left, control->y());
-        if (auto top = layout::acceptedTop({DragOrigTop, cursor.y() - DragStartPos.y(),
-                                            control->height(), Panel2->height()}))
-            control->move(control->x(), *top);
+        const auto left = layout::acceptedLeft({DragOrigLeft, cursor.x() - DragStartPos.x(),
+                                                control->width(), Panel2->width()});
+        const auto top = layout::acceptedTop({DragOrigTop, cursor.y() - DragStartPos.y(),
+                                              control->height(), Panel2->height()});
+        // Each axis on its own: a refused proposal leaves that edge where it is.
+        if (left || top)
+            control->move(left.value_or(control->x()), top.value_or(control->y()));
         return;
     }
     case MessageId::LeftButtonDown: {

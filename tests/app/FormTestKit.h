@@ -6,7 +6,6 @@
 // the top-level window).
 
 #include "Application.h"
-#include "Fonts.h"
 #include "Picture.h"
 #include "StationMarker.h"
 #include "Unit1.h"
@@ -180,7 +179,6 @@ inline QPoint globalCentre(QWidget *w)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                       \
         TApplication app(argc, argv);                                                      \
-        registerFontSubstitutes();                                                         \
         TestClass test;                                                                    \
         return QTest::qExec(&test, argc, argv);                                            \
     }

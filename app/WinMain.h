@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Application.h"
+#include "Unit1.h"
+
+#include <QIcon>
+
+#include <memory>
+
+// The program: builds the window, runs the loop until the quit request, and
+// returns 0 whatever happened; an error while the window is built is shown
+// and ends the program. `App` is the application class, so a benchmark can
+// run the very same start-up with a probe around it.
+template<typename App = TApplication>
+int WinMain(int argc, char **argv)
+{
+    App app(argc, argv);
+    app.setWindowIcon(QIcon(":/main-icon.png"));
+
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (...) {
+        app.HandleException(std::current_exception());
+        return 0;
+    }
+    form->show();
+    form->activateWindow();
+    app.exec();
+    return 0;
+}

@@ -1,0 +1,326 @@
+// Layout-file benchmark: Save and Load of the layout file, on the file system
+// of the folder this program runs from (make bench runs a copy of it from a
+// temporary folder on the disk; sys.ini is written there).
+//
+//   bench_layoutfile [--runs N]
+//
+// Save of 60 markers (UpdateLayoutFile with saveLayout: read, 301 key updates,
+// atomic replace, flushed to the disk), side by side with
+//   - QSettings in IniFormat setting the same 301 keys, then sync();
+//   - a per-key rewrite: for each key, read the whole file, update the key,
+//     write the whole file back with QSaveFile.
+// Load (TForm1::SpeedButton1Click on the offscreen window: read, parse, make
+// the markers) of 60 markers, of 1,000 markers, and of the 60-marker file with
+// count=2147483647 (clamped: 60 markers with names, 940 without), beside
+// QSettings reading the same keys and the same markers made directly.
+
+#include "BenchReport.h"
+
+#include "Application.h"
+#include "BevelPanel.h"
+#include "LayoutStore.h"
+#include "StationMarker.h"
+#include "Unit1.h"
+
+#include "IniDocument.h"
+#include "LayoutFile.h"
+#include "Placement.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <sys/vfs.h>
+#include <variant>
+#include <vector>
+
+namespace {
+
+int g_runs = 21;
+
+[[noreturn]] void fail(const std::string &message)
+{
+    std::fprintf(stderr, "bench_layoutfile: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::string fileSystemOf(const QString &folder)
+{
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return "unknown file system";
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53: return "ext4";
+    case 0x01021994: return "tmpfs";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlayfs";
+    default: {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "fs 0x%lx", static_cast<unsigned long>(fs.f_type));
+        return buffer;
+    }
+    }
+}
+
+// Markers as OK places them on the layout panel: PC1, PC2, ... in rows.
+std::vector<layout::MarkerRecord> generatedMarkers(int count, int panelWidth)
+{
+    std::vector<layout::MarkerRecord> markers;
+    int left = layout::PlaceMargin, top = layout::PlaceMargin;
+    for (int n = 1; n <= count; ++n) {
+        const layout::Point at = layout::placeNext(left, top, panelWidth);
+        const std::string name = "PC" + std::to_string(n);
+        markers.push_back({name, name, at.x, at.y, layout::MarkerWidth, layout::MarkerHeight});
+    }
+    return markers;
+}
+
+// The keys Save writes, in its order: sys/count, then each marker's five.
+struct Key {
+    std::string section, key;
+    std::variant<std::string, int> value;
+};
+
+std::vector<Key> saveKeys(const std::vector<layout::MarkerRecord> &markers)
+{
+    std::vector<Key> keys{{"sys", "count", int(markers.size() + 1)}};
+    for (const layout::MarkerRecord &m : markers) {
+        keys.push_back({m.name, "Caption", m.caption});
+        keys.push_back({m.name, "Left", m.left});
+        keys.push_back({m.name, "Top", m.top});
+        keys.push_back({m.name, "Width", m.width});
+        keys.push_back({m.name, "Height", m.height});
+    }
+    return keys;
+}
+
+void removeFile(const QString &path)
+{
+    QFile::remove(path);
+}
+
+// ------------------------------------------------------------------- saves
+
+void saveOurs(const QString &path, const std::vector<layout::MarkerRecord> &markers)
+{
+    UpdateLayoutFile(path, [&](layout::IniDocument &file) { layout::saveLayout(markers, file); });
+}
+
+void saveQSettings(const QString &path, const std::vector<Key> &keys)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    for (const Key &k : keys) {
+        const QString name = QString::fromStdString(k.section + "/" + k.key);
+        if (const auto *text = std::get_if<std::string>(&k.value))
+            settings.setValue(name, QString::fromStdString(*text));
+        else
+            settings.setValue(name, std::get<int>(k.value));
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        fail("QSettings could not write " + path.toStdString());
+}
+
+void savePerKey(const QString &path, const std::vector<Key> &keys)
+{
+    for (const Key &k : keys) {
+        QFile in(path);
+        QByteArray stored;
+        if (in.open(QIODevice::ReadOnly))
+            stored = in.readAll();
+        in.close();
+        layout::IniDocument file(std::string_view(stored.constData(), std::size_t(stored.size())));
+        if (const auto *text = std::get_if<std::string>(&k.value))
+            file.writeString(k.section, k.key, *text);
+        else
+            file.writeInteger(k.section, k.key, std::get<int>(k.value));
+        const std::string bytes = file.bytes();
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
+            || !out.commit())
+            fail("the per-key rewrite could not write " + path.toStdString());
+    }
+}
+
+// ------------------------------------------------------------------- loads
+
+// The same work as Load by the standard means: QSettings reads the keys, the
+// markers are made and placed as Load makes them.
+void loadReference(TForm1 &form, const QString &path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    const qint64 count = settings.value("sys/count", 0).toInt();
+    const int markers = int(std::clamp<qint64>(count - 1, 0, layout::MaxLoadedMarkers));
+    for (int n = 1; n <= markers; ++n) {
+        settings.beginGroup("PC" + QString::number(n));
+        const QString caption = settings.value("Caption", QString()).toString();
+        auto *marker = new StationMarker(form.Panel2);
+        QObject::connect(marker, &StationMarker::clicked, &form, [&form, marker] { form.LabelClick(marker); });
+        marker->show();
+        marker->SetCaption(caption);
+        marker->setObjectName(caption);
+        marker->setGeometry(settings.value("Left", 0).toInt(), settings.value("Top", 0).toInt(),
+                            settings.value("Width", 0).toInt(), settings.value("Height", 0).toInt());
+        settings.endGroup();
+    }
+}
+
+struct LoadResult {
+    double ours, reference;
+};
+
+// Alternates Load and the reference on an emptied panel; only the load is timed.
+LoadResult timeLoads(TForm1 &form, const QString &path, int runs, int expectedMarkers)
+{
+    std::vector<double> ours, reference;
+    for (int r = 0; r < runs + 1; ++r) { // the first round warms up
+        for (int k = 0; k < 2; ++k) {
+            const bool isOurs = (k == 0) == (r % 2 == 0);
+            ClearLayout();
+            QCoreApplication::processEvents();
+            const std::int64_t start = bench::monotonicNs();
+            if (isOurs)
+                form.SpeedButton1Click(nullptr);
+            else
+                loadReference(form, path);
+            const double ns = double(bench::monotonicNs() - start);
+            if (form.Markers().size() != expectedMarkers)
+                fail("a load made " + std::to_string(form.Markers().size()) + " markers, not "
+                     + std::to_string(expectedMarkers));
+            if (r > 0)
+                (isOurs ? ours : reference).push_back(ns);
+        }
+    }
+    ClearLayout();
+    QCoreApplication::processEvents();
+    return {bench::median(ours), bench::median(reference)};
+}
+
+void writeLayout(const QString &path, const std::vector<layout::MarkerRecord> &markers,
+                 std::optional<std::int32_t> count = std::nullopt)
+{
+    removeFile(path);
+    UpdateLayoutFile(path, [&](layout::IniDocument &file) {
+        layout::saveLayout(markers, file);
+        if (count)
+            file.writeInteger("sys", "count", *count);
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            g_runs = std::max(1, std::atoi(argv[++i]));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    TApplication app(argc, argv);
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        fail("the window was not exposed");
+
+    const QString folder = QCoreApplication::applicationDirPath();
+    const std::string fs = fileSystemOf(folder);
+    std::fprintf(stderr, "layout file: measured in %s (%s)\n", qPrintable(folder), fs.c_str());
+    if (fs == "tmpfs")
+        std::fprintf(stderr, "layout file: WARNING: tmpfs is not a disk; flushes cost nothing here\n");
+
+    // ---- Save of 60 markers, each starting from the file a previous Save left
+    const std::vector<layout::MarkerRecord> markers = generatedMarkers(60, form.Panel2->width());
+    const std::vector<Key> keys = saveKeys(markers);
+    if (keys.size() != 301)
+        fail("not 301 keys");
+    const QString oursPath = folder + "/save-ours.ini";
+    const QString qsettingsPath = folder + "/save-qsettings.ini";
+    const QString perKeyPath = folder + "/save-perkey.ini";
+    removeFile(oursPath);
+    removeFile(qsettingsPath);
+    removeFile(perKeyPath);
+    saveOurs(oursPath, markers);
+    saveQSettings(qsettingsPath, keys);
+    savePerKey(perKeyPath, keys);
+    {
+        QFile a(oursPath), b(perKeyPath);
+        a.open(QIODevice::ReadOnly);
+        b.open(QIODevice::ReadOnly);
+        if (a.readAll() != b.readAll())
+            fail("the per-key rewrite did not produce Save's file");
+    }
+
+    std::vector<double> saveOursNs, saveQSettingsNs, savePerKeyNs;
+    for (int r = 0; r < g_runs; ++r) {
+        const bool oursFirst = r % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool isOurs = (k == 0) == oursFirst;
+            const std::int64_t start = bench::monotonicNs();
+            if (isOurs)
+                saveOurs(oursPath, markers);
+            else
+                saveQSettings(qsettingsPath, keys);
+            (isOurs ? saveOursNs : saveQSettingsNs).push_back(double(bench::monotonicNs() - start));
+        }
+    }
+    const int perKeyRuns = std::max(1, g_runs / 7);
+    for (int r = 0; r < perKeyRuns; ++r) {
+        const std::int64_t start = bench::monotonicNs();
+        savePerKey(perKeyPath, keys);
+        savePerKeyNs.push_back(double(bench::monotonicNs() - start));
+    }
+    const double save = bench::median(saveOursNs);
+    const double saveQ = bench::median(saveQSettingsNs);
+    const double savePerKey = bench::median(savePerKeyNs);
+    removeFile(oursPath);
+    removeFile(qsettingsPath);
+    removeFile(perKeyPath);
+
+    // ---- Loads, from sys.ini beside this program
+    const QString sysIni = LayoutFilePath();
+    const int loadRuns = g_runs;
+    writeLayout(sysIni, markers);
+    const LoadResult load60 = timeLoads(form, sysIni, loadRuns, 60);
+    writeLayout(sysIni, generatedMarkers(layout::MaxLoadedMarkers, form.Panel2->width()));
+    const LoadResult load1000 = timeLoads(form, sysIni, std::max(3, loadRuns / 3), layout::MaxLoadedMarkers);
+    writeLayout(sysIni, markers, 2147483647);
+    const LoadResult loadHuge = timeLoads(form, sysIni, std::max(3, loadRuns / 3), layout::MaxLoadedMarkers);
+    removeFile(sysIni);
+
+    const std::string where = " [" + fs + "]";
+    const std::string runs = std::to_string(g_runs);
+    bench::row("layout file: Save 60 markers (301 keys, flushed)" + where + " vs QSettings",
+               bench::duration(save), bench::duration(saveQ) + " QSettings+sync", bench::ratio(save, saveQ),
+               "≤ 1× ref", bench::yesNo(save <= saveQ));
+    const std::string faster = " (" + bench::format("%.0f", savePerKey / save) + "× faster)";
+    bench::row("layout file: Save 60 markers vs per-key rewrite", bench::duration(save),
+               bench::duration(savePerKey) + " per-key", bench::ratio(save, savePerKey) + faster,
+               "≥ 30× faster (≤ 0.033×)", bench::yesNo(save * 30 <= savePerKey));
+    bench::row("layout file: Load 60 markers (Load click, markers made)", bench::duration(load60.ours),
+               bench::duration(load60.reference) + " QSettings+markers", bench::ratio(load60.ours, load60.reference),
+               "< 5 ms", bench::yesNo(load60.ours < 5e6));
+    bench::row("layout file: Load 1,000 markers", bench::duration(load1000.ours),
+               bench::duration(load1000.reference) + " QSettings+markers",
+               bench::ratio(load1000.ours, load1000.reference), "none set", "-");
+    bench::row("layout file: Load count=2147483647 (→ 1,000 markers)", bench::duration(loadHuge.ours),
+               bench::duration(loadHuge.reference) + " QSettings+markers",
+               bench::ratio(loadHuge.ours, loadHuge.reference), "< 1 s", bench::yesNo(loadHuge.ours < 1e9));
+    std::fprintf(stderr,
+                 "layout file: medians of %s runs (per-key rewrite: %d, 1,000-marker loads: %d); save %.0f µs, "
+                 "QSettings %.0f µs, per-key %.1f ms; load 60 %.0f / %.0f µs, 1,000 %.2f / %.2f ms, "
+                 "count=2147483647 %.2f / %.2f ms (ours / reference)\n",
+                 runs.c_str(), perKeyRuns, std::max(3, loadRuns / 3), save / 1e3, saveQ / 1e3, savePerKey / 1e6,
+                 load60.ours / 1e3, load60.reference / 1e3, load1000.ours / 1e6, load1000.reference / 1e6,
+                 loadHuge.ours / 1e6, loadHuge.reference / 1e6);
+    return 0;
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table:
+#   | benchmark | ours | reference | ratio | target | met? |
+#
+#   bench/run-all.sh <folder of the built benchmarks>
+#
+# The programs that write files (sys.ini beside themselves, the Save files)
+# run as copies in a temporary folder on a disk (not tmpfs), removed at the
+# end. The table goes to stdout; progress to stderr; every single run and
+# set-up note to bench-details.log beside the benchmarks.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+bin_dir=$(cd "${1:?usage: run-all.sh <folder of the built benchmarks>}" && pwd)
+log="$bin_dir/bench-details.log"
+: >"$log"
+
+# A temporary folder on a real disk: $TMPDIR or /tmp, unless that is tmpfs.
+work=""
+cleanup() { [ -n "$work" ] && rm -rf -- "$work"; }
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+for parent in "${TMPDIR:-/tmp}" /var/tmp "$bin_dir"; do
+    if [ -d "$parent" ] && [ -w "$parent" ] && [ "$(stat -f -c %T "$parent")" != tmpfs ]; then
+        work=$(mktemp -d "$parent/cafelayout-bench.XXXXXX") && break
+    fi
+done
+[ -n "$work" ] || { echo "run-all.sh: no writable folder on a disk" >&2; exit 1; }
+cp "$bin_dir/bench_filter" "$bin_dir/bench_layoutfile" "$work/"
+
+rows=()
+failed=0
+run() { # run <title> <program> [args...]
+    local title=$1 out status
+    shift
+    echo "bench: $title ..." >&2
+    echo "=== $title: $*" >>"$log"
+    out=$("$@" 2>>"$log")
+    status=$?
+    echo "$out" | grep -v '^ROW' >>"$log"
+    if [ $status -ne 0 ] || ! grep -q '^ROW' <<<"$out"; then
+        rows+=("$title: FAILED (exit status $status, see $log)	-	-	-	-	NO")
+        failed=1
+        return
+    fi
+    while IFS= read -r line; do rows+=("${line#ROW	}"); done < <(grep '^ROW' <<<"$out")
+}
+
+# How busy the machine is with other work, in % of all CPUs over one second.
+cpu_busy() {
+    local a b
+    read -r -a a < <(head -1 /proc/stat)
+    sleep 1
+    read -r -a b < <(head -1 /proc/stat)
+    local total=0 i
+    for i in 1 2 3 4 5 6 7 8; do total=$((total + b[i] - a[i])); done
+    local idle=$((b[4] + b[5] - a[4] - a[5]))
+    echo $(((total - idle) * 100 / (total > 0 ? total : 1)))
+}
+busy_before=$(cpu_busy)
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+run "start-up" "$bin_dir/bench_startup"
+run "message filter" env QT_QPA_PLATFORM=offscreen "$work/bench_filter"
+run "layout file" env QT_QPA_PLATFORM=offscreen "$work/bench_layoutfile"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The table, its columns padded to their widths (in characters, not bytes).
+header="benchmark	ours	reference	ratio	target	met?"
+widths=(0 0 0 0 0 0)
+for line in "$header" "${rows[@]}"; do
+    IFS='	' read -r -a cells <<<"$line"
+    for i in "${!widths[@]}"; do
+        cell=${cells[$i]:-}
+        [ ${#cell} -gt "${widths[$i]}" ] && widths[$i]=${#cell}
+    done
+done
+print_row() {
+    local cells i cell text="|"
+    IFS='	' read -r -a cells <<<"$1"
+    for i in "${!widths[@]}"; do
+        cell=${cells[$i]:-}
+        text+=" $cell$(printf '%*s' $((widths[i] - ${#cell})) '') |"
+    done
+    echo "$text"
+}
+print_row "$header"
+rule="|"
+for w in "${widths[@]}"; do rule+="$(printf '%*s' $((w + 2)) '' | tr ' ' '-')|"; done
+echo "$rule"
+for line in "${rows[@]}"; do print_row "$line"; done
+
+disk=$(df -T "$work" | awk 'NR == 2 { print $2 " on " $1 }')
+echo
+echo "Release build; $(nproc) CPUs; ${busy_before}% busy with other work just before the run;" \
+    "load average $load_before before, $load_after after."
+if [ "$busy_before" -gt 20 ]; then
+    echo "Other work was running: the timings above are likely inflated; run again when the machine is idle."
+fi
+echo "Start-up under a private Xvfb (no window manager); filter and layout file on the offscreen platform."
+echo "Layout files written in $work ($disk). Single runs: $log"
+exit $failed

@@ -1,0 +1,77 @@
+#pragma once
+
+// Wraps an application class so that the program reports its first painted
+// window and ends there. The launch time comes from the harness: it reads
+// CLOCK_MONOTONIC just before it spawns the program and passes the value as
+// "--launch-ns=<n>"; the time reported therefore covers exec, dynamic loading,
+// static initialisation, Qt's start, the window's construction, and the first
+// frame painted and handed to the display server.
+//
+// "Painted" means: a Paint event reached a widget of the window, and the
+// outermost event dispatch that contained it (the expose or update request of
+// the top-level window, which paints every widget and then flushes the backing
+// store to the window) has returned. Both the program under test and the
+// reference are wrapped the same way, so the probe costs both the same.
+
+#include "BenchReport.h"
+
+#include <QEvent>
+#include <QObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+inline std::int64_t launchNsFromArgs(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--launch-ns=", 12) == 0)
+            return std::strtoll(argv[i] + 12, nullptr, 10);
+    }
+    std::fprintf(stderr, "missing --launch-ns=<CLOCK_MONOTONIC ns>; run through bench_startup\n");
+    std::_Exit(2);
+}
+
+template<typename App>
+class FirstPaintProbe : public App {
+public:
+    FirstPaintProbe(int &argc, char **argv)
+        : App(argc, argv)
+        , m_launchNs(launchNsFromArgs(argc, argv))
+    {
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && receiver->isWidgetType())
+            m_painted = true;
+        ++m_depth;
+        const bool result = App::notify(receiver, event);
+        --m_depth;
+        if (m_painted && m_depth == 0)
+            report();
+        return result;
+    }
+
+private:
+    [[noreturn]] void report()
+    {
+        const std::int64_t elapsed = monotonicNs() - m_launchNs;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("first_paint_ns=%lld max_rss_kib=%ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+        std::fflush(stdout);
+        // Nothing after the first frame is measured; tearing down is skipped.
+        _exit(0);
+    }
+
+    std::int64_t m_launchNs;
+    bool m_painted = false;
+    int m_depth = 0;
+};
+
+} // namespace bench
