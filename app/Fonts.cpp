@@ -1,11 +1,8 @@
 #include "Fonts.h"
 
-#include <QStringList>
-
 QFont designFont(int pixelHeight)
 {
-    QFont font;
-    font.setFamilies({"MS Sans Serif", "Liberation Sans", "WenQuanYi Micro Hei", "DejaVu Sans"});
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight);
     return font;

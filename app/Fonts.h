@@ -2,8 +2,8 @@
 
 #include <QFont>
 
-// The window's font, "MS Sans Serif", at a height in pixels (11 is 8 points at
-// 96 dots per inch). Where it is missing, a metric stand-in and a font with
-// Traditional Chinese glyphs take its place, named directly so that finding
-// them costs no search through substitutes.
+// The window's font at a height in pixels (11 is 8 points at 96 dots per
+// inch). It stands in for the classic "MS Sans Serif": one sans-serif family
+// that holds both Latin letters and Traditional Chinese, so each size needs
+// one font engine and no search for a fallback, which keeps start-up short.
 QFont designFont(int pixelHeight);

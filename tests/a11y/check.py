@@ -283,19 +283,21 @@ def type_text(text):
 
 def check(program):
     global APP_PROCESS
+    # The listener is on the bus before the program starts: the program learns
+    # at its start which events anyone listens to, and sends only those.
+    Atspi.init()
+    checked_events = []
+
+    def on_checked(event):
+        checked_events.append((event.source.get_name(), event.detail1))
+
+    listener = Atspi.EventListener.new(on_checked)
+    listener.register("object:state-changed:checked")
+
     log = open(program + ".log", "w")
     app_process = subprocess.Popen([program], cwd=program.rsplit("/", 1)[0], stdout=log, stderr=log)
     APP_PROCESS = app_process
     try:
-        Atspi.init()
-        checked_events = []
-
-        def on_checked(event):
-            checked_events.append((event.source.get_name(), event.detail1))
-
-        listener = Atspi.EventListener.new(on_checked)
-        listener.register("object:state-changed:checked")
-
         app = poll("the program on the accessibility bus", lambda: find_app(app_process.pid))
         app.set_cache_mask(Atspi.Cache.NONE)
         if app.get_name() != APP_NAME:
