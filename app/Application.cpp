@@ -78,7 +78,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         bool handled = false;
         if (m_filterPaused == 0 && OnMessage && event->spontaneous() && receiver->isWindowType())
-            Filter(receiver, event, handled);
+            Filter(event, handled);
         return handled || QApplication::notify(receiver, event);
     } catch (...) {
         HandleException(std::current_exception());
@@ -86,7 +86,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-void TApplication::Filter(QObject *, QEvent *event, bool &handled)
+void TApplication::Filter(QEvent *event, bool &handled)
 {
     TMsg msg;
     if (toMessage(event, msg))

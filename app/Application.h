@@ -58,7 +58,7 @@ public:
     };
 
 private:
-    void Filter(QObject *receiver, QEvent *event, bool &handled);
+    void Filter(QEvent *event, bool &handled);
 
     QString m_title;
     int m_filterPaused = 0;

@@ -27,7 +27,8 @@ protected:
     void closeEvent(QCloseEvent *event) override { event->ignore(); }
 };
 
-void makePlain(QMessageBox &box)
+// Modal for the whole program; a text from outside never becomes markup.
+void makeModalPlainText(QMessageBox &box)
 {
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -39,7 +40,7 @@ void ShowMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::Ok);
     box.setObjectName("MessageBox");
-    makePlain(box);
+    makeModalPlainText(box);
     box.button(QMessageBox::Ok)->setText("OK");
     box.exec();
 }
@@ -49,7 +50,7 @@ void ShowErrorBox(const QString &message)
     const QString text = QString::fromStdString(layout::errorBoxText(message.toStdString()));
     QMessageBox box(QMessageBox::Critical, Application->Title(), text, QMessageBox::Ok);
     box.setObjectName("ErrorBox");
-    makePlain(box);
+    makeModalPlainText(box);
     TApplication::FilterPause pause(*Application);
     box.exec();
 }
@@ -59,7 +60,7 @@ bool AskExit(QWidget *owner)
     ButtonsOnlyBox box(QMessageBox::NoIcon, QString::fromUtf8("提示"), QString::fromUtf8("是否關閉視窗?"),
                        QMessageBox::Yes | QMessageBox::No, owner);
     box.setObjectName("ExitQuestion");
-    makePlain(box);
+    makeModalPlainText(box);
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     box.setDefaultButton(QMessageBox::Yes);
     TApplication::FilterPause pause(*Application);

@@ -33,6 +33,13 @@ bool blank(char c)
     return c == ' ' || c == '\t';
 }
 
+// A UTF-8 byte-order mark at the start of a line is no part of it.
+std::string_view withoutByteOrderMark(std::string_view line)
+{
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    return line.starts_with(ByteOrderMark) ? line.substr(ByteOrderMark.size()) : line;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && blank(text.front()))
@@ -83,7 +90,7 @@ struct Model {
 
     static bool header(std::string_view line, std::string_view &name)
     {
-        const std::string_view text = trimmed(line);
+        const std::string_view text = trimmed(withoutByteOrderMark(line));
         if (text.empty() || text.front() != '[' || text.find(']') == std::string_view::npos)
             return false;
         name = trimmed(text.substr(1, text.find(']') - 1));
@@ -92,7 +99,7 @@ struct Model {
 
     static bool keyLine(std::string_view line, std::string_view &key, std::string_view &value)
     {
-        const std::string_view text = trimmed(line);
+        const std::string_view text = trimmed(withoutByteOrderMark(line));
         if (text.empty() || text.front() == '[' || text.front() == ';' || text.front() == '#')
             return false;
         const std::size_t equals = text.find('=');
@@ -237,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (write) {
             section = cleaned(section, "]");
             key = cleaned(key, "=");
-            if (key.empty() || key.front() == ';' || key.front() == '#' || key.front() == '[')
+            if (key.empty() || key.front() == ';' || key.front() == '#' || key.front() == '['
+                || key.starts_with("\xEF\xBB\xBF"))
                 key.insert(0, "k");
             const std::string value = cleaned(stepInput.ConsumeRandomLengthString(16), "");
             doc.writeString(section, key, value);
