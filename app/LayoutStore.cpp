@@ -73,6 +73,11 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
         && out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
         && fsync(out.handle()) == 0;
+    // The new file takes the old one's owner and group, as an update in place
+    // would keep them: root saving a user's layout must leave it the user's.
+    if (written && existing.exists() && fchown(out.handle(), existing.ownerId(), existing.groupId()) != 0) {
+        // Not allowed to anyone but root: the writer owns the new file.
+    }
     if (!written) {
         out.cancelWriting(); // the temporary file goes, the old file stays untouched
         unableToWrite(path);

@@ -97,6 +97,7 @@ private slots:
     void updateKeepsEveryOtherByte();
     void firstWriteCreatesTheFile();
     void keepsPermissions();
+    void keepsOwner();
     void writesThroughSymbolicLink();
     void readingNeverFailsNorCreates();
 
@@ -145,6 +146,19 @@ void TestLayoutStore::keepsPermissions()
     struct stat info {};
     QCOMPARE(stat(path.toLocal8Bit().constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0640u);
+}
+
+void TestLayoutStore::keepsOwner()
+{
+    if (!runningAsRoot())
+        QSKIP("giving a file to another user needs root");
+    store(path, Stored);
+    QCOMPARE(chown(path.toLocal8Bit().constData(), Nobody, Nobody), 0);
+    QCOMPARE(setLeft(path, 7), QString());
+    struct stat info {};
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &info), 0);
+    QCOMPARE(info.st_uid, Nobody);
+    QCOMPARE(info.st_gid, gid_t(Nobody));
 }
 
 void TestLayoutStore::writesThroughSymbolicLink()
