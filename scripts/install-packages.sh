@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
     # build
     cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev
-    # fonts: a Sans stand-in for the window font, and Traditional Chinese glyphs
-    fonts-liberation fonts-wqy-microhei
+    # fonts: the window's family, Latin letters and Traditional Chinese in one;
+    # the lettering of the drawn floor plan (resources/draw)
+    fonts-wqy-microhei fonts-liberation
     # real-window tests: display server, window manager, input, screenshots, session bus
     xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
     # accessibility test: the AT-SPI bus, and Debian's Python bindings to read it
