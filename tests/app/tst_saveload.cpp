@@ -31,13 +31,25 @@ struct Expected {
     QRect geometry;
 };
 
+// One marker as "caption/name@left,top widthxheight", so a list compares in one line.
+QString describe(const QString &caption, const QString &name, const QRect &g)
+{
+    return QString("%1/%2@%3,%4 %5x%6").arg(caption, name).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+}
+
 QString describe(const QList<StationMarker *> &markers)
 {
     QStringList parts;
-    for (const StationMarker *m : markers) {
-        const QRect g = m->geometry();
-        parts << QString("%1/%2@%3,%4 %5x%6").arg(m->Caption(), m->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
-    }
+    for (const StationMarker *m : markers)
+        parts << describe(m->Caption(), m->objectName(), m->geometry());
+    return parts.join("; ");
+}
+
+QString describe(const QList<Expected> &markers)
+{
+    QStringList parts;
+    for (const Expected &e : markers)
+        parts << describe(e.caption, e.name, e.geometry);
     return parts.join("; ");
 }
 
@@ -199,16 +211,7 @@ void TestSaveLoad::loadCases()
         QCOMPARE(box.text, error);
     }
     const QList<StationMarker *> made = form->Markers();
-    QString expected;
-    {
-        QStringList parts;
-        for (const Expected &e : markers) {
-            parts << QString("%1/%2@%3,%4 %5x%6").arg(e.caption, e.name).arg(e.geometry.x()).arg(e.geometry.y())
-                         .arg(e.geometry.width()).arg(e.geometry.height());
-        }
-        expected = parts.join("; ");
-    }
-    QCOMPARE(describe(made), expected);
+    QCOMPARE(describe(made), describe(markers));
     for (StationMarker *marker : made)
         QCOMPARE(marker->Color(), layout::Yellow);
     QCOMPARE(form->Panel2->children().first(), form->Image1);
