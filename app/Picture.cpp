@@ -6,7 +6,6 @@ Picture::Picture(const QPixmap &pixmap, QWidget *parent)
     : QWidget(parent)
     , m_pixmap(pixmap)
 {
-    setFocusPolicy(Qt::NoFocus);
 }
 
 void Picture::paintEvent(QPaintEvent *)

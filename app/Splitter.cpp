@@ -29,7 +29,6 @@ Splitter::Splitter(QWidget *sizedPanel, QWidget *parent)
 {
     m_line->setObjectName("SplitterLine");
     setCursor(Qt::SplitHCursor);
-    setFocusPolicy(Qt::NoFocus);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_line->hide();
 }

@@ -23,7 +23,6 @@ QString withoutMnemonics(const QString &caption)
 StationMarker::StationMarker(QWidget *parent)
     : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -162,20 +162,19 @@ void TForm1::buildControls()
     Image1->setObjectName("Image1");
     Panel2->setClientChild(Image1);
 
-    // Only the count field, the buttons and the mode choice take the focus.
-    for (QWidget *w : {static_cast<QWidget *>(Panel1), static_cast<QWidget *>(Panel2),
-                       static_cast<QWidget *>(Splitter1)})
-        w->setFocusPolicy(Qt::NoFocus);
     // What a screen reader says for controls that show no text of their own.
+    const QString countName = Label1->text().trimmed();
     Label1->setBuddy(Edit1);
-    Label1->setAccessibleName(Label1->text().trimmed());
-    Edit1->setAccessibleName(Label1->text().trimmed());
+    Label1->setAccessibleName(countName);
+    Edit1->setAccessibleName(countName);
     Panel1->setAccessibleName(QString::fromUtf8("控制面板"));
     Panel2->setAccessibleName(QString::fromUtf8("場地佈置"));
     Image1->setAccessibleName(QString::fromUtf8("平面圖"));
     Splitter1->setAccessibleName(QString::fromUtf8("分隔線"));
     RadioGroup1->setAccessibleName(QString::fromUtf8("模式"));
 
+    // Only the count field, the buttons and the mode choice take the focus:
+    // panels, splitter, picture and markers are plain widgets, which never do.
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, RadioGroup1->Item(0));
     setTabOrder(RadioGroup1->Item(0), RadioGroup1->Item(1));
