@@ -3,6 +3,7 @@
 //
 //   window-icon.png   32 x 32, 24-bit RGB, no alpha      (title bar icon)
 //   main-icon.png     32 x 32, palette PNG, 16 colours   (application icon)
+//   main-icon.ico     the same picture as a Windows icon   (the .exe's icon)
 //   glyph-load.bmp    32 x 32, 24-bit BMP, white ground  (button glyphs; the
 //   glyph-save.bmp                                        bottom-left pixel's
 //   glyph-exit.bmp                                        colour is see-through)
@@ -875,6 +876,7 @@ int main(int argc, char **argv)
     const QImage icon = toIndexed(mainIcon(&palette), palette);
     const QString iconPath = out.filePath(QStringLiteral("main-icon.png"));
     ok = ok && icon.save(iconPath, "PNG");
+    ok = ok && icon.save(out.filePath(QStringLiteral("main-icon.ico")), "ICO");
 
     ok = ok && saveRgbBmp(loadGlyph(), out.filePath(QStringLiteral("glyph-load.bmp")));
     ok = ok && saveRgbBmp(saveGlyph(), out.filePath(QStringLiteral("glyph-save.bmp")));

@@ -6,10 +6,9 @@
 #include "RadioGroup.h"
 #include "SpeedButton.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -92,7 +91,7 @@ void TestSaveLoad::init()
 void TestSaveLoad::cleanup()
 {
     form.reset();
-    chmod(layoutFile().toLocal8Bit().constData(), 0644);
+    QFile::setPermissions(layoutFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::remove(layoutFile());
 }
 
@@ -274,16 +273,18 @@ void TestSaveLoad::outOfRangeRightAfterStartSavesEmptyLayout()
 void TestSaveLoad::unwritableFileShowsErrorAndKeepsFile()
 {
     writeLayoutFile(WorkedExample);
-    QCOMPARE(chmod(layoutFile().toLocal8Bit().constData(), 0444), 0);
+    // Read-only for everyone; on Windows, the read-only attribute.
+    QVERIFY(QFile::setPermissions(layoutFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
 
     const SeenBox save = clickSave();
     QVERIFY(save.seen);
     QCOMPARE(save.objectName, QString("ErrorBox"));
-    QCOMPARE(save.text, "Unable to write to " + layoutFile() + ".");
+    const QString unableToWrite = "Unable to write to " + QDir::toNativeSeparators(layoutFile()) + ".";
+    QCOMPARE(save.text, unableToWrite);
 
     // OK replaces the markers before its save fails.
     const SeenBox ok = pressOk(*form, "4");
-    QCOMPARE(ok.text, "Unable to write to " + layoutFile() + ".");
+    QCOMPARE(ok.text, unableToWrite);
     QCOMPARE(form->Markers().size(), 4);
     QVERIFY(form->Edit1->text().isEmpty());
     QCOMPARE(readLayoutFile(), WorkedExample);

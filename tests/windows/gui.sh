@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2046  # marker places are lists of numbers, split into words on purpose
+# The real-window tests of the Windows build: cafelayout.exe under Wine on a
+# private X display with a window manager, driven with xdotool and judged by
+# screenshots, the layout file and the exit code, as the Linux build's
+# real-window tests (../gui) judge the Linux program, whose helpers these
+# tests share.
+#
+# Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
+#   CASE           startup | layout_file | read_only
+#   OUTPUT_FOLDER  receives windows-startup.png, and CASE-failure.png when a case fails
+#   WINE_PREFIX    the Wine prefix for these tests (made when missing); one
+#                  case at a time may use it
+#
+# Wine shows the host's fonts to Windows programs. The tests hide every font
+# but a few Latin ones, as a Windows without East Asian fonts would have
+# them, so the Chinese texts can only come from the font inside the program.
+
+if (($# != 4)); then
+    echo "usage: $0 CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX" >&2
+    exit 2
+fi
+CASE=$1
+PROGRAM=$(realpath "$2")
+OUT_DIR=$(realpath "$3")
+PREFIX=$4
+
+# shellcheck source-path=SCRIPTDIR source=../gui/lib.sh
+source "$(dirname "$0")/../gui/lib.sh"
+# shellcheck source-path=SCRIPTDIR source=wine.sh
+source "$GUI_DIR/../windows/wine.sh"
+
+SYS_INI=$APP_DIR/sys.ini
+LATIN_FONTS=/usr/share/fonts/truetype/liberation
+
+# The fonts Wine may use: the Latin ones alone.
+hide_host_fonts() {
+    [[ -d $LATIN_FONTS ]] || fail "missing $LATIN_FONTS (fonts-liberation)"
+    cat >"$WORK/fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>$LATIN_FONTS</dir>
+  <cachedir>$WORK/fontconfig</cachedir>
+</fontconfig>
+EOF
+    export FONTCONFIG_FILE=$WORK/fonts.conf
+    if fc-list :lang=zh-tw family | grep -q .; then
+        fail "a font with Traditional Chinese is still visible: $(fc-list :lang=zh-tw family | head -n1)"
+    fi
+}
+
+# Starts the program from its folder (copying it there the first time) and
+# waits until its window is up and drawn; sets WIN, CX and CY. The first start
+# in a Wine session also starts Wine's own services, hence the longer wait.
+start_app() {
+    if [[ ! -f $APP_DIR/cafelayout.exe ]]; then
+        mkdir -p "$APP_DIR"
+        cp "$PROGRAM" "$APP_DIR/cafelayout.exe"
+    fi
+    # setsid: the program and the Wine helpers it starts form a process group
+    # whose id is $!, so stop_app can end all of them.
+    (cd "$APP_DIR" && exec setsid timeout -k 5 300 wine cafelayout.exe) >>"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    APP_STATUS=
+    poll 60 find_main_window || fail "the main window did not appear"
+    CX=$(window_value "$WIN" 'Absolute upper-left X')
+    CY=$(window_value "$WIN" 'Absolute upper-left Y')
+    wait_until_drawn "$WIN" "the main window"
+}
+
+# Ends the program if it still runs, then Wine's session with it, so the next
+# test starts a fresh one on its own display.
+stop_app() {
+    if [[ -n $APP_PID ]]; then
+        kill -- "-$APP_PID" 2>/dev/null
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=
+    fi
+    timeout 30 wineserver -k 2>/dev/null
+    timeout 30 wineserver -w 2>/dev/null
+    return 0
+}
+
+# ------------------------------------------------------------ start-up
+
+test_startup() {
+    start_app
+
+    local title w h
+    title=$(xdotool getwindowname "$WIN")
+    [[ $title == "$MAIN_TITLE" ]] || fail "window title \"$title\""
+    w=$(window_value "$WIN" Width)
+    h=$(window_value "$WIN" Height)
+    [[ ${w}x$h == 695x408 ]] || fail "client area ${w}x$h, not 695x408"
+
+    take_shot
+    convert "$SHOT" -crop "${w}x$h+$CX+$CY" +repage "$OUT_DIR/windows-startup.png"
+
+    # The mode items show their words: some dark pixels right of each round
+    # indicator, and not the same shapes twice (a font without these
+    # characters draws one and the same box for each).
+    local item name top_y
+    for item in "design 122" "normal 157"; do
+        read -r name top_y <<<"$item"
+        (($(dark_pixels "$SHOT" 38 "$top_y" 80 34) > 40)) || fail "the $name mode item shows no text"
+        convert "$SHOT" -crop "80x34+$((CX + 38))+$((CY + top_y))" +repage -colorspace gray -threshold 40% \
+            -trim +repage "pgm:$WORK/item-$name.pgm"
+    done
+    ! cmp -s "$WORK/item-design.pgm" "$WORK/item-normal.pgm" || fail "both mode items show the same shapes"
+    mode_chosen "$SHOT" normal >/dev/null || fail "the mode at start: $(mode_chosen "$SHOT" normal)"
+
+    # The markers' captions are Latin, drawn in the same font.
+    enter_count 2
+    press_ok
+    eventually "OK with 2" check_markers "$YELLOW" $(marker_places 1 2)
+    (($(dark_pixels "$SHOT" $((PANEL_X + 10)) 10 50 30) > 10)) || fail "the marker PC1 shows no caption"
+}
+
+# ------------------------------------------------------------ the layout file
+
+test_layout_file() {
+    start_app
+    enter_count 2
+    press_ok
+    expect_file_content "$SYS_INI" "$GUI_DIR/two-markers.ini" "OK with 2 in an empty folder"
+
+    # Design mode: a dragged marker is saved at its new place, nothing else changes.
+    choose_mode design
+    panel_drag 75 15 175 110 4
+    eventually "dragging PC2 to (240,120)" check_markers "$YELLOW" 10 10 240 120
+    sed '/^\[PC2\]/,$ { s/^Left=65\r$/Left=240\r/; s/^Top=10\r$/Top=120\r/ }' \
+        "$GUI_DIR/two-markers.ini" >"$WORK/moved.ini"
+    (($(diff "$GUI_DIR/two-markers.ini" "$WORK/moved.ini" | grep -c '^>') == 2)) || fail "the expected file is wrong"
+    press_save
+    expect_file_content "$SYS_INI" "$WORK/moved.ini" "Save after dragging PC2"
+
+    # Normal mode: a click marks a marker red, the next one yellow again.
+    choose_mode normal
+    panel_click 250 130
+    eventually "a click on PC2 in normal mode" check_colour_box "$RED" "240 120 50 30"
+    panel_click 275 140
+    eventually "a second click on PC2" check_colour_box "$RED" none
+
+    # Exit, then Yes: the program ends with status 0 and leaves the file as it was.
+    press_exit
+    wait_for_window "$QUESTION_TITLE"
+    xdotool key Return
+    expect_app_ends "Yes"
+    ((APP_STATUS == 0)) || fail "after Yes the exit code is $APP_STATUS"
+    expect_file_content "$SYS_INI" "$WORK/moved.ini" "quitting"
+
+    # A new run loads the saved places.
+    start_app
+    press_load
+    eventually "Load" check_markers "$YELLOW" 10 10 240 120
+}
+
+# ------------------------------------------------------------ a read-only file
+
+test_read_only() {
+    mkdir -p "$APP_DIR"
+    cp "$GUI_DIR/two-markers.ini" "$SYS_INI"
+    chmod a-w "$SYS_INI"    # the read-only attribute, as Windows programs see it
+    start_app
+    enter_count 5
+    press_ok
+    wait_for_window "$BOX_TITLE"
+    wait_until_drawn "$BOX" "the error box"
+    xdotool key Return
+    poll 10 window_gone "$BOX_TITLE" || fail "Enter did not close the error box"
+    expect_app_running "after the error box"
+    # OK replaced the markers before its save failed; the file is untouched.
+    eventually "OK with 5" check_markers "$YELLOW" $(marker_places 1 5)
+    cmp -s "$SYS_INI" "$GUI_DIR/two-markers.ini" || fail "the read-only sys.ini was changed"
+
+    press_save
+    wait_for_window "$BOX_TITLE"
+    xdotool key Return
+    poll 10 window_gone "$BOX_TITLE" || fail "Enter did not close the second error box"
+    cmp -s "$SYS_INI" "$GUI_DIR/two-markers.ini" || fail "Save changed the read-only sys.ini"
+}
+
+case $CASE in
+startup | layout_file | read_only) ;;
+*) fail "no case \"$CASE\"" ;;
+esac
+hide_host_fonts
+use_wine_prefix "$PREFIX"
+start_display
+"test_$CASE"
+echo "PASS: $CASE"
