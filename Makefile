@@ -74,3 +74,30 @@ bench: build
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) --target benchmarks -j 2
 	./bench/run-all.sh $(BENCH_DIR)/bench
+
+# Windows: `make windows` cross-compiles build-windows/cafelayout.exe with
+# MinGW-w64 against a static Qt for Windows, built from Debian's source of the
+# host's Qt on the first run and kept in a cache outside the build folders
+# (scripts/qt-windows.sh; about 35 minutes on 2 cores). The .exe runs alone:
+# it needs no DLL beyond Windows' own, and carries the window's font.
+# `make dist-windows` packs it into dist/ as a zip; `make test-windows` runs
+# the tests built for Windows under Wine, and the program itself under Wine
+# in Xvfb.
+WINDOWS_DIR := build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
+	wine wine64 fontconfig zip
+
+.PHONY: windows dist-windows test-windows
+
+windows:
+	./scripts/install-packages.sh $(WINDOWS_PACKAGES)
+	qt=$$(./scripts/qt-windows.sh) && \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake -DCAFELAYOUT_EMBED_FONT=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+dist-windows: windows
+	./scripts/dist-windows.sh $(WINDOWS_DIR) dist
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)

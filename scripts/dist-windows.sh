@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Packs the Windows build into dist/cafelayout-<version>-windows-x86_64.zip:
+# the program (without its symbols), the README, the licence and the
+# third-party notices, in one folder of that name. The files carry the last
+# commit's time, so the same sources give the same zip.
+#
+#   dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER
+set -euo pipefail
+
+build=${1:?usage: dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER}
+mkdir -p "${2:?usage: dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER}"
+out=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+name=cafelayout-$version-windows-x86_64
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/$name"
+x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
+for file in README.md LICENSE THIRD-PARTY.md; do
+    if [ -f "$here/$file" ]; then cp "$here/$file" "$stage/$name/"; else echo "note: no $file to pack" >&2; fi
+done
+stamp=$(git -C "$here" log -1 --format=%cI 2>/dev/null || date -u +%FT%TZ)
+find "$stage/$name" -exec touch -d "$stamp" {} +
+
+rm -f "$out/$name.zip"
+(cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$out/$name.zip")
+echo "$2/$name.zip"
