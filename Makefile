@@ -87,7 +87,7 @@ WINDOWS_DIR := build-windows
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
 	wine wine64 fontconfig zip
 
-.PHONY: windows dist-windows test-windows
+.PHONY: windows dist-windows test-windows bench-windows
 
 windows:
 	./scripts/install-packages.sh $(WINDOWS_PACKAGES)
@@ -101,3 +101,9 @@ dist-windows: windows
 
 test-windows: windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+
+# Start-up of the Windows build under Wine beside a minimal Qt window built the
+# same way (bench/wine-startup.sh).
+bench-windows: windows
+	cmake --build $(WINDOWS_DIR) --target benchmarks -j $(JOBS)
+	./bench/wine-startup.sh $(WINDOWS_DIR)/bench $(WINDOWS_DIR)/wine-bench

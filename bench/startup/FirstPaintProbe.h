@@ -21,8 +21,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <unistd.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
 
 namespace bench {
 
@@ -34,6 +46,21 @@ inline std::int64_t launchNsFromArgs(int argc, char **argv)
     }
     std::fprintf(stderr, "missing --launch-ns=<CLOCK_MONOTONIC ns>; run through bench_startup\n");
     std::_Exit(2);
+}
+
+// The process's peak memory so far in KiB: its largest resident set on Linux,
+// its largest working set on Windows.
+inline long peakMemoryKib()
+{
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
 }
 
 template<typename App>
@@ -61,9 +88,7 @@ private:
     [[noreturn]] void report()
     {
         const std::int64_t elapsed = monotonicNs() - m_launchNs;
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("first_paint_ns=%lld max_rss_kib=%ld\n", static_cast<long long>(elapsed), usage.ru_maxrss);
+        std::printf("first_paint_ns=%lld max_rss_kib=%ld\n", static_cast<long long>(elapsed), peakMemoryKib());
         std::fflush(stdout);
         // Nothing after the first frame is measured; tearing down is skipped.
         _exit(0);
