@@ -12,7 +12,15 @@
 
 #include <optional>
 
+#ifdef _WIN32
+// Stand-in until the file calls get their Windows counterparts of their own:
+// _commit flushes to the disk; a Windows file has no owner and group to keep.
+#include <io.h>
+static int fsync(int fd) { return _commit(fd); }
+static int fchown(int, unsigned, unsigned) { return 0; }
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
