@@ -33,6 +33,7 @@ cmake --build "$BUILD" --target cafelayout -j "$JOBS"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 name=cafelayout-$version-linux-x86_64
+grep -q "$name.tar.xz" README.md || { echo "README.md does not name $name.tar.xz" >&2; exit 1; }
 stage=$BUILD/stage/$name
 rm -rf "$BUILD/stage"
 mkdir -p "$stage/lib" "$stage/plugins/platforms" "$stage/fonts" "$stage/licenses" "$stage/docs"
