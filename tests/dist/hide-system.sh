@@ -26,7 +26,9 @@ hide_file() {
     mount --bind /dev/null "$(realpath "$1")"
 }
 hide_dir() {
-    [[ -d $1 ]] && mount -t tmpfs -o mode=755 none "$1"
+    if [[ -d $1 ]]; then
+        mount -t tmpfs -o mode=755 none "$1"
+    fi
 }
 
 # The fonts are found before anything is hidden.
@@ -55,13 +57,13 @@ for dir in /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu; do
         hide_file "$real"
     done
 done
-hide_dir /usr/lib/x86_64-linux-gnu/qt6 || true
+hide_dir /usr/lib/x86_64-linux-gnu/qt6
 for font in "${cjk_fonts[@]}"; do
     hide_file "$font"
 done
-hide_dir /var/cache/fontconfig || true
-hide_dir "$HOME/.fontconfig" || true
-hide_dir "$HOME/.cache/fontconfig" || true
+hide_dir /var/cache/fontconfig
+hide_dir "$HOME/.fontconfig"
+hide_dir "$HOME/.cache/fontconfig"
 
 if ((${#kept[@]})); then
     echo "hide-system: left for the system's own tools: $(printf '%s\n' "${kept[@]}" | sort -u | tr '\n' ' ')" >&2
