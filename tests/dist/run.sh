@@ -49,6 +49,8 @@ done
 hidden() { "$DIST_DIR/hide-system.sh" "$RELEASE" "$@"; }
 
 # The hiding works: no Qt, no plugins and no CJK font are left to find.
+hidden true 2>"$WORK/hide.log" ||
+    fail "cannot hide the system's files (a mount namespace needs root or user namespaces): $(cat "$WORK/hide.log")"
 [[ -z $(hidden fc-list :lang=zh-tw file 2>/dev/null) ]] || fail "a CJK font is still visible: $(hidden fc-list :lang=zh-tw file)"
 hidden test ! -s /usr/lib/x86_64-linux-gnu/libQt6Core.so.6 2>/dev/null || fail "the system's QtCore is still visible"
 hidden test ! -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms 2>/dev/null || fail "the system's Qt plugins are still visible"
