@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Application.h"
 #include "BevelPanel.h"
+#include "FloorPlanFile.h"
 #include "Fonts.h"
 #include "LayoutStore.h"
 #include "MessageBoxes.h"
@@ -304,6 +305,22 @@ void TForm1::FormCreate(QObject *)
     IsDragging = false;
     DragControl = nullptr;
     Application->OnMessage = [this](const TMsg &msg, bool &handled) { AppMessage(msg, handled); };
+
+    // The operator's own floor plan, when there is one. A file that cannot be
+    // used is reported once the window is up; the built-in picture stays.
+    FloorPlanFile plan = TakeFloorPlanFile();
+    if (!plan.picture.isNull())
+        Image1->setPixmap(QPixmap::fromImage(std::move(plan.picture)));
+    if (!plan.error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, error = plan.error.toStdString()] {
+                Application->Run([&] { throw AppError(error); });
+                // The box came up while the window was being activated.
+                activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TForm1::LabelClick(QObject *Sender)
