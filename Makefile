@@ -22,10 +22,11 @@ build-sanitize: packages
 run: build
 	./$(BUILD_DIR)/cafelayout
 
-# The README's picture, made from the real program.
+# The README's pictures, made from the real program.
 .PHONY: screenshot
 screenshot: build
 	./scripts/readme-screenshot.sh $(BUILD_DIR)/cafelayout docs/screenshot.png
+	./scripts/floorplan-screenshot.sh $(BUILD_DIR)/cafelayout docs/floorplan-screenshot.png
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
