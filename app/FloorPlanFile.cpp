@@ -146,6 +146,11 @@ void StartReadingFloorPlanFile()
     }
 }
 
+bool FloorPlanFileBeingRead()
+{
+    return Reading.valid();
+}
+
 FloorPlanFile TakeFloorPlanFile()
 {
     if (Reading.valid())

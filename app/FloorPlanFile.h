@@ -22,4 +22,5 @@ FloorPlanFile ReadFloorPlanFile(const QString &folder);
 // the second waits for that reading and returns it, or, when none was begun,
 // reads the file there and then. Both are called from the GUI thread.
 void StartReadingFloorPlanFile();
+bool FloorPlanFileBeingRead(); // begun and not yet taken
 FloorPlanFile TakeFloorPlanFile();

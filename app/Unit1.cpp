@@ -7,6 +7,7 @@
 #include "Fonts.h"
 #include "LayoutStore.h"
 #include "MessageBoxes.h"
+#include "OnFirstPaint.h"
 #include "Picture.h"
 #include "Palette.h"
 #include "RadioGroup.h"
@@ -68,6 +69,24 @@ void setBounds(QWidget *control, int left, int top, int width, int height)
                          std::clamp(top, -GeometryLimit, GeometryLimit),
                          std::clamp(width, 0, GeometryLimit),
                          std::clamp(height, 0, GeometryLimit));
+}
+
+// The picture in place of the built-in one; a file that cannot be used is
+// reported once the window is up, and the built-in picture stays.
+void showFloorPlan(TForm1 &form, FloorPlanFile plan)
+{
+    if (!plan.picture.isNull())
+        form.Image1->setPixmap(QPixmap::fromImage(std::move(plan.picture)));
+    if (plan.error.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        &form,
+        [&form, error = plan.error.toStdString()] {
+            Application->Run([&] { throw AppError(error); });
+            // The box came up while the window was being activated.
+            form.activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -306,21 +325,13 @@ void TForm1::FormCreate(QObject *)
     DragControl = nullptr;
     Application->OnMessage = [this](const TMsg &msg, bool &handled) { AppMessage(msg, handled); };
 
-    // The operator's own floor plan, when there is one. A file that cannot be
-    // used is reported once the window is up; the built-in picture stays.
-    FloorPlanFile plan = TakeFloorPlanFile();
-    if (!plan.picture.isNull())
-        Image1->setPixmap(QPixmap::fromImage(std::move(plan.picture)));
-    if (!plan.error.isEmpty()) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, error = plan.error.toStdString()] {
-                Application->Run([&] { throw AppError(error); });
-                // The box came up while the window was being activated.
-                activateWindow();
-            },
-            Qt::QueuedConnection);
-    }
+    // The operator's own floor plan, when there is one. While it is still
+    // being read, the window goes on showing itself and takes the picture
+    // when it first draws it.
+    if (FloorPlanFileBeingRead())
+        new OnFirstPaint(Image1, [this] { showFloorPlan(*this, TakeFloorPlanFile()); });
+    else
+        showFloorPlan(*this, TakeFloorPlanFile());
 }
 
 void TForm1::LabelClick(QObject *Sender)
