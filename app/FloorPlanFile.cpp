@@ -99,11 +99,14 @@ FloorPlanFile readPicture(const QString &path)
     }
     if (!header.complete)
         return refused(path, corrupt());
+    const QByteArray decoder = decoderName(header.kind);
+    if (!QImageReader::supportedImageFormats().contains(decoder)) // a build without that decoder
+        return refused(path, QString::fromUtf8("這一版程式無法讀取 %1 圖片").arg(QString::fromLatin1(decoder.toUpper())));
 
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, decoderName(header.kind));
+    QImageReader reader(&buffer, decoder);
     reader.setAutoTransform(true); // a photo's orientation as it was taken
     QImage image;
     if (!reader.read(&image) || image.isNull())
