@@ -3,6 +3,7 @@
 #include "FormTestKit.h"
 
 #include "BevelPanel.h"
+#include "FloorPlanFile.h"
 #include "Palette.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
@@ -12,6 +13,7 @@
 #include <QtEndian>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -160,6 +162,24 @@ QImage shownInPanel(const TForm1 &form, QSize size)
 bool runningAsRoot()
 {
     return geteuid() == 0;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// Runs `check` in a child process as the user nobody; its exit code: 0 when
+// the check held, 1 when it did not, 2 when the switch of user failed.
+int runAsNobody(const std::function<bool()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -451,18 +471,25 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
     } else if (setUp == "dangling link") {
         QVERIFY(QFile::link(besideProgram("nowhere.png"), path));
     }
+    const QString message = QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(path)
+        + QString::fromUtf8("：") + reason;
     if (setUp == "unreadable") {
-        if (runningAsRoot())
-            QSKIP("root reads any file");
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        if (runningAsRoot()) { // root reads any file: the reading alone, as another user
+            QCOMPARE(runAsNobody([&] {
+                         const FloorPlanFile plan = ReadFloorPlanFile(QCoreApplication::applicationDirPath());
+                         return plan.picture.isNull() && plan.error == message;
+                     }),
+                     0);
+            return;
+        }
     }
 
     const SeenBox box = start();
     QVERIFY(box.seen);
     QCOMPARE(box.objectName, QString("ErrorBox"));
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(path) + QString::fromUtf8("：")
-                           + reason + '.');
+    QCOMPARE(box.text, message + '.');
     QVERIFY(windowShownUnderBox);
     QCOMPARE(QApplication::activeWindow(), form.get()); // active again, the count field ready
     QCOMPARE(QApplication::focusWidget(), form->Edit1);
