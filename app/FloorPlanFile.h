@@ -17,10 +17,12 @@ struct FloorPlanFile {
 // more than 128 MB decoded, is refused from its header. Nothing is written.
 FloorPlanFile ReadFloorPlanFile(const QString &folder);
 
-// At start-up the file is read while the window is being built: the first
-// call begins reading the file beside the executable on a thread of its own;
-// the second waits for that reading and returns it, or, when none was begun,
-// reads the file there and then. Both are called from the GUI thread.
+// At start-up the file is read while the window is being built and shown.
+// StartReadingFloorPlanFile begins reading the file beside the executable on
+// a thread of its own; FloorPlanFileBeingRead says whether such a reading is
+// waiting to be taken; TakeFloorPlanFile waits for it and returns it, or,
+// when none was begun, reads the file there and then. All three are called
+// from the GUI thread.
 void StartReadingFloorPlanFile();
-bool FloorPlanFileBeingRead(); // begun and not yet taken
+bool FloorPlanFileBeingRead();
 FloorPlanFile TakeFloorPlanFile();
