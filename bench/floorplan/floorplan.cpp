@@ -271,8 +271,8 @@ int main(int argc, char **argv)
     const auto quartile = [&](double q) { return sorted[std::size_t(q * double(sorted.size() - 1) + 0.5)]; };
     const std::string spread = bench::format("%.3f×", ratio) + bench::format(" (quartiles %.2f", quartile(0.25))
         + bench::format("–%.2f)", quartile(0.75));
-    bench::row("start-up: first paint with a 1920 × 1080 floorplan.png (" + kind + ") beside it, against none"
-                   + " (median of " + std::to_string(runs) + " per-round ratios)",
+    bench::row("start-up with a 1920 × 1080 floorplan.png (" + kind + ") vs without (median of " + std::to_string(runs)
+                   + " per-round ratios)",
                bench::duration(bench::median(withNs)), bench::duration(bench::median(withoutNs)), spread,
                "≤ 1.3× ref", bench::yesNo(ratio <= 1.3));
     return 0;
