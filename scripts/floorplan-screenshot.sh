@@ -17,7 +17,7 @@ OUTPUT=$(realpath "$2")
 OUT_DIR=$(dirname "$OUTPUT")
 
 # The real-window tests' helpers: display, window manager, input, clean-up.
-# shellcheck source=../tests/gui/lib.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/gui/lib.sh
 source "$(dirname "$0")/../tests/gui/lib.sh"
 
 FONT=$(fc-match -f '%{file}' 'sans:lang=zh-tw')
