@@ -1,6 +1,7 @@
 #include "FloorPlanFile.h"
 
 #include "PictureHeader.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -63,12 +64,15 @@ QImage opaque(QImage image)
 
 FloorPlanFile readPicture(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return refused(path, QString::fromUtf8("不是檔案"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    switch (OpenRegularFile(file)) {
+    case RegularFileOpen::Opened:
+        break;
+    case RegularFileOpen::NotAFile:
+        return refused(path, QString::fromUtf8("不是檔案"));
+    case RegularFileOpen::CannotOpen:
         return refused(path, QString::fromUtf8("無法開啟檔案"));
+    }
     const auto fileTooLarge = [&] {
         return refused(path, QString::fromUtf8("檔案過大（上限 %1 MB）").arg(MemoryLimitMiB));
     };

@@ -446,6 +446,7 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("file over 128 MB", "floorplan.bmp", "sparse", bmpHeader(8000, 8000), QString::fromUtf8("檔案過大（上限 128 MB）"));
     row("folder", "floorplan.png", "folder", {}, QString::fromUtf8("不是檔案"));
     row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
+    row("link to a device", "floorplan.png", "device link", {}, QString::fromUtf8("不是檔案"));
     row("link to nowhere", "floorplan.png", "dangling link", {}, QString::fromUtf8("無法開啟檔案"));
     row("no read permission", "floorplan.png", "unreadable", png, QString::fromUtf8("無法開啟檔案"));
 }
@@ -468,6 +469,8 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
         QVERIFY(QDir().mkdir(path));
     } else if (setUp == "pipe") {
         QCOMPARE(mkfifo(local.constData(), 0644), 0);
+    } else if (setUp == "device link") {
+        QVERIFY(QFile::link("/dev/zero", path));
     } else if (setUp == "dangling link") {
         QVERIFY(QFile::link(besideProgram("nowhere.png"), path));
     }
