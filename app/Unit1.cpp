@@ -83,7 +83,8 @@ void showFloorPlan(TForm1 &form, FloorPlanFile plan)
         &form,
         [&form, error = plan.error.toStdString()] {
             Application->Run([&] { throw AppError(error); });
-            // The box came up while the window was being activated.
+            // The box may have come up before the window was active: the
+            // window gets the keyboard back, as at any start.
             form.activateWindow();
         },
         Qt::QueuedConnection);

@@ -16,7 +16,7 @@ template<typename App = TApplication>
 int WinMain(int argc, char **argv)
 {
     App app(argc, argv);
-    StartReadingFloorPlanFile(); // while the window is being built
+    StartReadingFloorPlanFile(); // while the window is built and shown
     app.setWindowIcon(QIcon(":/main-icon.png"));
 
     std::unique_ptr<TForm1> form;
