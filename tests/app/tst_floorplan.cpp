@@ -203,6 +203,9 @@ private slots:
     void badFileGivesErrorAndBuiltInPicture_data();
     void badFileGivesErrorAndBuiltInPicture();
 
+    void readAtStartWhileTheWindowShows_data();
+    void readAtStartWhileTheWindowShows();
+
 private:
     // Starts the window as the program does, answering an error box if one
     // comes; the box is recorded, with whether the window was up behind it.
@@ -505,6 +508,52 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
         QCOMPARE(readBesideProgram(name), bytes);
     else if (setUp == "folder")
         QVERIFY(QFileInfo(path).isDir());
+}
+
+// The program's own start: the file is read on a thread of its own while the
+// window is built and shown, and taken when the layout panel is first drawn.
+void TestFloorPlan::readAtStartWhileTheWindowShows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: the picture is shown
+    QTest::newRow("picture") << encoded(pattern({600, 450}, 5), "png") << "";
+    QTest::newRow("not a picture") << QByteArray("a floor plan\n")
+                                   << QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）");
+}
+
+void TestFloorPlan::readAtStartWhileTheWindowShows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    writeBesideProgram("floorplan.png", bytes);
+
+    StartReadingFloorPlanFile();
+    QVERIFY(FloorPlanFileBeingRead());
+    bool builtInUntilDrawn = false;
+    bool exposed = false;
+    const SeenBox box = answerBox([&] {
+        form = std::make_unique<TForm1>();
+        builtInUntilDrawn = FloorPlanFileBeingRead() && form->Image1->pixmap().toImage() == builtIn;
+        form->show();
+        form->activateWindow();
+        exposed = QTest::qWaitForWindowExposed(form.get());
+        QCoreApplication::processEvents();
+    });
+    QVERIFY(exposed);
+    QVERIFY(builtInUntilDrawn);
+    QVERIFY(!FloorPlanFileBeingRead()); // taken by the first paint
+
+    QCOMPARE(box.seen, !reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(shownInPanel(*form, {561, 406}), decoded(bytes).copy(0, 0, 561, 406));
+    } else {
+        QCOMPARE(box.text, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram("floorplan.png"))
+                               + QString::fromUtf8("：") + reason + '.');
+        QCOMPARE(form->Image1->pixmap().toImage(), builtIn);
+    }
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(!pressOk(*form, "1").seen);
+    QCOMPARE(form->Markers().size(), 1);
 }
 
 CAFELAYOUT_TEST_MAIN(TestFloorPlan)
