@@ -30,10 +30,11 @@ build-sanitize: packages-test
 run: build
 	./$(BUILD_DIR)/cafelayout
 
-# The README's picture, made from the real program.
+# The README's pictures, made from the real program.
 .PHONY: screenshot
 screenshot: packages-test build
 	./scripts/readme-screenshot.sh $(BUILD_DIR)/cafelayout docs/screenshot.png
+	./scripts/floorplan-screenshot.sh $(BUILD_DIR)/cafelayout docs/floorplan-screenshot.png
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
