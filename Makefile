@@ -1,39 +1,64 @@
-# `make run` and `make test` do all the set-up: missing Debian packages are
-# installed, the project is configured and built in build/. `make test` runs
-# the whole suite there, then again in build-asan/, built with the address
-# and undefined-behaviour sanitizers, where any report fails the run.
+# `make run` installs what building and running need (missing Debian packages
+# only), builds the program alone in build/ and starts it. `make test` also
+# installs what the tests need, builds everything in build/ and runs the
+# whole suite there, then again in build-asan/, built with the address and
+# undefined-behaviour sanitizers, where any report fails the run.
 BUILD_DIR := build
 SANITIZE_DIR := build-asan
 JOBS := $(shell nproc)
+VERSION := $(shell sed -n 's/^project.cafelayout VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: run test build build-sanitize packages
+.PHONY: run test build build-all build-sanitize packages packages-test
 
 packages:
 	./scripts/install-packages.sh
 
+packages-test:
+	./scripts/install-packages.sh test
+
 build: packages
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) --target cafelayout -j $(JOBS)
+
+build-all: packages-test build
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-build-sanitize: packages
+build-sanitize: packages-test
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCAFELAYOUT_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 run: build
 	./$(BUILD_DIR)/cafelayout
 
-# The README's picture, made from the real program.
+# The README's pictures, made from the real program.
 .PHONY: screenshot
-screenshot: build
+screenshot: packages-test build
 	./scripts/readme-screenshot.sh $(BUILD_DIR)/cafelayout docs/screenshot.png
+	./scripts/floorplan-screenshot.sh $(BUILD_DIR)/cafelayout docs/floorplan-screenshot.png
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test: build build-sanitize
+test: build-all build-sanitize
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# `make dist` builds the release archive, dist/cafelayout-<version>-linux-x86_64.tar.xz:
+# one folder with the program (Release, in build-dist/), the libraries a plain
+# desktop may lack, Qt's xcb plugin, the Chinese font and the licences (see
+# scripts/dist.sh). `make test-dist` unpacks it into a fresh folder and runs
+# it where the system's Qt and CJK fonts are hidden (tests/dist/run.sh).
+ARCHIVE := dist/cafelayout-$(VERSION)-linux-x86_64.tar.xz
+
+.PHONY: dist test-dist
+
+dist: packages
+	./scripts/install-packages.sh dist
+	JOBS=$(JOBS) ./scripts/dist.sh
+
+test-dist: dist packages-test build
+	./tests/dist/run.sh $(ARCHIVE) $(BUILD_DIR)/cafelayout $(BUILD_DIR)/dist-test
 
 # `make fuzz` builds the layout file's fuzz targets with libFuzzer and the
 # address and undefined-behaviour sanitizers, then runs them for FUZZ_SECONDS
@@ -70,7 +95,7 @@ BENCH_DIR := build-bench
 
 .PHONY: bench
 
-bench: build
+bench: packages-test build
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) --target benchmarks -j 2
 	./bench/run-all.sh $(BENCH_DIR)/bench

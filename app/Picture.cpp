@@ -8,6 +8,12 @@ Picture::Picture(const QPixmap &pixmap, QWidget *parent)
 {
 }
 
+void Picture::setPixmap(const QPixmap &pixmap)
+{
+    m_pixmap = pixmap;
+    update();
+}
+
 void Picture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

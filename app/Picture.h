@@ -12,6 +12,7 @@ public:
     Picture(const QPixmap &pixmap, QWidget *parent);
 
     const QPixmap &pixmap() const { return m_pixmap; }
+    void setPixmap(const QPixmap &pixmap);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

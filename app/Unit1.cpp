@@ -3,9 +3,11 @@
 #include "AppError.h"
 #include "Application.h"
 #include "BevelPanel.h"
+#include "FloorPlanFile.h"
 #include "Fonts.h"
 #include "LayoutStore.h"
 #include "MessageBoxes.h"
+#include "OnFirstPaint.h"
 #include "Picture.h"
 #include "Palette.h"
 #include "RadioGroup.h"
@@ -67,6 +69,25 @@ void setBounds(QWidget *control, int left, int top, int width, int height)
                          std::clamp(top, -GeometryLimit, GeometryLimit),
                          std::clamp(width, 0, GeometryLimit),
                          std::clamp(height, 0, GeometryLimit));
+}
+
+// The picture in place of the built-in one; a file that cannot be used is
+// reported once the window is up, and the built-in picture stays.
+void showFloorPlan(TForm1 &form, FloorPlanFile plan)
+{
+    if (!plan.picture.isNull())
+        form.Image1->setPixmap(QPixmap::fromImage(std::move(plan.picture)));
+    if (plan.error.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        &form,
+        [&form, error = plan.error.toStdString()] {
+            Application->Run([&] { throw AppError(error); });
+            // The box may have come up before the window was active: the
+            // window gets the keyboard back, as at any start.
+            form.activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -304,6 +325,14 @@ void TForm1::FormCreate(QObject *)
     IsDragging = false;
     DragControl = nullptr;
     Application->OnMessage = [this](const TMsg &msg, bool &handled) { AppMessage(msg, handled); };
+
+    // The operator's own floor plan, when there is one. While it is still
+    // being read, the window goes on showing itself and takes the picture
+    // when it first draws it.
+    if (FloorPlanFileBeingRead())
+        new OnFirstPaint(Image1, [this] { showFloorPlan(*this, TakeFloorPlanFile()); });
+    else
+        showFloorPlan(*this, TakeFloorPlanFile());
 }
 
 void TForm1::LabelClick(QObject *Sender)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "FloorPlanFile.h"
 #include "Unit1.h"
 
 #include <QIcon>
@@ -15,6 +16,7 @@ template<typename App = TApplication>
 int WinMain(int argc, char **argv)
 {
     App app(argc, argv);
+    StartReadingFloorPlanFile(); // while the window is built and shown
     app.setWindowIcon(QIcon(":/main-icon.png"));
 
     std::unique_ptr<TForm1> form;

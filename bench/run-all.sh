@@ -61,6 +61,7 @@ cpu_busy() {
 busy_before=$(cpu_busy)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run "start-up" "$bin_dir/bench_startup"
+run "start-up with a floor plan" "$bin_dir/bench_floorplan"
 run "message filter" env QT_QPA_PLATFORM=offscreen "$work/bench_filter"
 run "layout file" env QT_QPA_PLATFORM=offscreen "$work/bench_layoutfile"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)

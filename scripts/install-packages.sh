@@ -1,20 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and
-# only those that are missing, so a second run costs a moment.
+# Installs the Debian packages that building and running the program need,
+# and only those that are missing, so a second run costs a moment.
+#
+# Usage: install-packages.sh [test] [dist] [PACKAGE...]
+#   test: also what the tests, benchmarks and the README's screenshot need;
+#   dist: also what making the release archive needs;
+#   any other word is one more Debian package.
 set -euo pipefail
 
 packages=(
     # build
-    cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev
-    # fonts: the window's family, Latin letters and Traditional Chinese in one;
-    # the lettering of the drawn floor plan (resources/draw)
-    fonts-wqy-microhei fonts-liberation
-    # real-window tests: display server, window manager, input, screenshots, session bus
-    xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
-    # accessibility test: the AT-SPI bus, and Debian's Python bindings to read it
-    at-spi2-core gir1.2-atspi-2.0 python3-gi
+    cmake make g++ qt6-base-dev libgl-dev
+    # run: Qt's X11 platform plugin, and the window's font family (Latin
+    # letters and Traditional Chinese in one)
+    qt6-qpa-plugins fonts-wqy-microhei
 )
-packages+=("$@")
+for word in "$@"; do
+    case $word in
+    test)
+        packages+=(
+            # real-window tests: display server, window manager, input,
+            # screenshots, session bus
+            xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
+            # accessibility test: the AT-SPI bus, and Debian's Python bindings to read it
+            at-spi2-core gir1.2-atspi-2.0 python3-gi
+            # the release's test: the font list it checks for Chinese fonts
+            fontconfig
+            # the lettering of the drawn floor plan (resources/draw)
+            fonts-liberation
+        )
+        ;;
+    dist)
+        # the plugin's library search path; the archive
+        packages+=(patchelf binutils xz-utils)
+        ;;
+    *) packages+=("$word") ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

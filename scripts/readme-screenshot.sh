@@ -36,5 +36,7 @@ sleep 0.5
 # The window with its frame, as a person sees it.
 read -r left right top bottom < <(frame_extents "$WIN")
 take_shot
-convert "$SHOT" -crop "$((695 + left + right))x$((408 + top + bottom))+$((CX - left))+$((CY - top))" +repage "$OUTPUT"
+# No time stamps in the file: the same picture gives the same bytes.
+convert "$SHOT" -crop "$((695 + left + right))x$((408 + top + bottom))+$((CX - left))+$((CY - top))" +repage \
+    -strip -define png:exclude-chunks=date,time +set date:create +set date:modify "$OUTPUT"
 echo "wrote $OUTPUT"

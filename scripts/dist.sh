@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Builds the release archive dist/cafelayout-<version>-linux-x86_64.tar.xz:
+# one folder that runs on a desktop Linux where neither Qt nor a Chinese font
+# is installed. The program is built in build-dist/ (Release, no tests) with
+# the run-time search path $ORIGIN/lib, and the folder gets the libraries it
+# needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin, a
+# qt.conf that points Qt at it, the Chinese font, the README, the licence and
+# the third-party notices with every shipped package's licence text.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=build-dist
+JOBS=${JOBS:-$(nproc)}
+LIBDIR=/usr/lib/x86_64-linux-gnu
+PLUGIN=$LIBDIR/qt6/plugins/platforms/libqxcb.so
+FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+
+# What every desktop Linux with X11 brings and the folder leaves to it: the C
+# library and the compiler's C++ run-time, the GL dispatch libraries (they
+# must match the machine's graphics driver), the X11 client core, the text
+# stack that the system's font configuration belongs to, and the D-Bus client
+# that talks to the system's bus. Whatever these need comes from the system
+# with them; every other library the program reaches is shipped.
+BASELINE='^(linux-vdso\.so\.1|ld-linux-x86-64\.so\.2|lib(c|m|dl|pthread|rt)\.so\.[0-9]+|libstdc\+\+\.so\.6|libgcc_s\.so\.1'
+BASELINE+='|lib(GL|GLX|OpenGL|EGL|GLdispatch)\.so\.[0-9]+|lib(X11|X11-xcb|xcb|Xau|Xdmcp)\.so\.[0-9]+'
+BASELINE+='|lib(fontconfig|freetype|z)\.so\.[0-9]+|libdbus-1\.so\.3)$'
+
+# ------------------------------------------------------------ the program
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCAFELAYOUT_TESTS=OFF \
+    '-DCMAKE_BUILD_RPATH=$ORIGIN/lib' -DCMAKE_EXE_LINKER_FLAGS=-Wl,--disable-new-dtags
+cmake --build "$BUILD" --target cafelayout -j "$JOBS"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+name=cafelayout-$version-linux-x86_64
+grep -q "$name.tar.xz" README.md || { echo "README.md does not name $name.tar.xz" >&2; exit 1; }
+stage=$BUILD/stage/$name
+rm -rf "$BUILD/stage"
+mkdir -p "$stage/lib" "$stage/plugins/platforms" "$stage/fonts" "$stage/licenses" "$stage/docs"
+
+# DT_RPATH (not RUNPATH): the loader then searches lib/ for the dependencies
+# of the shipped libraries as well, and LD_LIBRARY_PATH cannot override it.
+strip --strip-unneeded -o "$stage/cafelayout" "$BUILD/cafelayout"
+cp "$PLUGIN" "$stage/plugins/platforms/"
+patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$stage/plugins/platforms/libqxcb.so"
+for file in "$stage/cafelayout" "$stage/plugins/platforms/libqxcb.so"; do
+    readelf -d "$file" | grep -q '(RPATH).*\[\$ORIGIN/' || { echo "$file: no \$ORIGIN search path" >&2; exit 1; }
+done
+
+printf '%s\n' '[Paths]' 'Prefix = .' 'Plugins = plugins' >"$stage/qt.conf"
+cp "$FONT" "$stage/fonts/"
+cp README.md LICENSE THIRD-PARTY.md "$stage/"
+cp docs/screenshot.png "$stage/docs/"
+
+# ------------------------------------------------------------ the libraries
+
+# The path the loader picks for each library name, from the system's view.
+declare -A path_of
+while read -r soname _ path _; do
+    [[ $path == /* ]] && path_of[$soname]=$path
+done < <(ldd "$BUILD/cafelayout" "$PLUGIN" | grep '=> /')
+
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+
+# Walks the libraries' NEEDED entries from the program and the plugin,
+# stopping at the baseline.
+declare -A shipped
+queue=("$BUILD/cafelayout" "$PLUGIN")
+while ((${#queue[@]})); do
+    file=${queue[0]}
+    queue=("${queue[@]:1}")
+    for soname in $(needed "$file"); do
+        [[ $soname =~ $BASELINE || -n ${shipped[$soname]:-} ]] && continue
+        path=${path_of[$soname]:-}
+        [[ -n $path ]] || { echo "$file needs $soname, which ldd did not resolve" >&2; exit 1; }
+        shipped[$soname]=$path
+        cp -L "$path" "$stage/lib/$soname"
+        queue+=("$path")
+    done
+done
+for lib in "$stage"/lib/*; do
+    if readelf -d "$lib" | grep -q '(RUNPATH)'; then
+        echo "$lib has a RUNPATH, which would keep the loader from using the program's" >&2
+        exit 1
+    fi
+done
+
+# The Debian package of each shipped file, its licence, and the check that
+# THIRD-PARTY.md names it at the version shipped.
+package_of() {
+    local path=$1 alt
+    alt=${path#/usr}
+    [[ $alt == "$path" ]] && alt=/usr$path
+    dpkg -S "$path" 2>/dev/null || dpkg -S "$alt"
+}
+packages=()
+for path in "${shipped[@]}" "$PLUGIN" "$FONT"; do
+    packages+=("$(package_of "$path" | head -n1 | cut -d: -f1)")
+done
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
+missing=()
+for package in "${packages[@]}"; do
+    version=$(dpkg-query -W -f='${Version}' "$package")
+    cp "/usr/share/doc/$package/copyright" "$stage/licenses/$package.copyright"
+    awk -F' *[|] *' -v p="\`$package\`" -v v="$version" '$2 == p && $3 == v { found = 1 } END { exit !found }' \
+        THIRD-PARTY.md || missing+=("$package $version")
+done
+if ((${#missing[@]})); then
+    echo "THIRD-PARTY.md does not list these shipped packages at these versions:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
+    exit 1
+fi
+# The full texts that the Debian copyright files refer to.
+for text in $(grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$stage"/licenses/*.copyright | sort -u); do
+    cp "$text" "$stage/licenses/"
+done
+cp /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3 "$stage/licenses/"
+
+# ------------------------------------------------------------ the archive
+
+mkdir -p dist
+archive=dist/$name.tar.xz
+# Fixed order, owners and times: the same files give the same archive.
+stamp=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+tar -C "$BUILD/stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -cf - "$name" |
+    xz -9 -T1 >"$archive.tmp"
+mv "$archive.tmp" "$archive"
+echo "libraries shipped: $(cd "$stage/lib" && echo *)"
+echo "wrote $archive ($(du -k "$archive" | cut -f1) KiB; unpacked $(du -sk "$stage" | cut -f1) KiB)"

@@ -1,0 +1,560 @@
+// The operator's own floor plan beside the executable: shown in place of the
+// built-in picture when it is one, refused with an error box when it is not.
+#include "FormTestKit.h"
+
+#include "BevelPanel.h"
+#include "FloorPlanFile.h"
+#include "Palette.h"
+#include "RadioGroup.h"
+#include "SpeedButton.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int DesignMode = 0;
+const QStringList PlanNames = {"floorplan.png", "floorplan.jpg", "floorplan.bmp"};
+
+QString besideProgram(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + '/' + name;
+}
+
+void removeBesideProgram(const QString &name)
+{
+    const QString path = besideProgram(name);
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+void writeBesideProgram(const QString &name, const QByteArray &bytes)
+{
+    QFile file(besideProgram(name));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBesideProgram(const QString &name)
+{
+    QFile file(besideProgram(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A picture whose every pixel differs from its neighbours, so a shift by one
+// pixel or any scaling shows.
+QImage pattern(QSize size, int seed = 0)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5 + seed * 3) & 255, ((x ^ y) + seed) & 255));
+    }
+    return image;
+}
+
+QImage filled(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        qFatal("cannot encode a %s picture", format);
+    return bytes;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A PNG made by hand: any size in its header, with `rows` as its image data.
+QByteArray handMadePng(quint32 width, quint32 height, char bitDepth, char colourType, const QByteArray &rows)
+{
+    const QByteArray header = bigEndian(width) + bigEndian(height) + bitDepth + colourType + QByteArray(3, '\0');
+    const QByteArray zlibStream = qCompress(rows, 9).mid(4); // without Qt's length prefix
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlibStream)
+        + pngChunk("IEND", {});
+}
+
+// A BMP header of any size, with no pixel data after it.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray info(40, '\0');
+    qToLittleEndian<quint32>(40, info.data());
+    qToLittleEndian<qint32>(width, info.data() + 4);
+    qToLittleEndian<qint32>(height, info.data() + 8);
+    qToLittleEndian<quint16>(1, info.data() + 12);
+    qToLittleEndian<quint16>(24, info.data() + 14);
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(14 + 40, file.data() + 2);
+    qToLittleEndian<quint32>(14 + 40, file.data() + 10);
+    return file + info;
+}
+
+// A JPEG whose EXIF data says the camera was turned: orientation 6, shown
+// turned a quarter clockwise.
+QByteArray turnedJpeg(const QImage &asStored)
+{
+    const QByteArray jpeg = encoded(asStored, "jpeg", 100);
+    const QByteArray exif = QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08" // big-endian TIFF, first directory at 8
+                                       "\0\x01"                      // one entry:
+                                       "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" // orientation, one short, 6
+                                       "\0\0\0\0",                   // no further directory
+                                       6 + 8 + 2 + 12 + 4);
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    segment += exif;
+    const int afterJfif = 4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
+    return jpeg.left(afterJfif) + segment + jpeg.mid(afterJfif);
+}
+
+// The picture as the decoder gives it, for formats that lose detail.
+QImage decoded(const QByteArray &bytes)
+{
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage shownInPanel(const TForm1 &form, QSize size)
+{
+    QImage panel = form.Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return panel.copy(QRect(QPoint(1, 1), size));
+}
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// Runs `check` in a child process as the user nobody; its exit code: 0 when
+// the check held, 1 when it did not, 2 when the switch of user failed.
+int runAsNobody(const std::function<bool()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+class TestFloorPlan : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void eachNameShownAtNaturalSize_data();
+    void eachNameShownAtNaturalSize();
+    void firstNameFoundWins_data();
+    void firstNameFoundWins();
+    void smallPlanLeavesPanelColour();
+    void photoTurnedUpright();
+    void transparentPartsShowWhite();
+    void markersDragAndSaveOverTheOwnPlan();
+
+    void badFileGivesErrorAndBuiltInPicture_data();
+    void badFileGivesErrorAndBuiltInPicture();
+
+    void readAtStartWhileTheWindowShows_data();
+    void readAtStartWhileTheWindowShows();
+
+private:
+    // Starts the window as the program does, answering an error box if one
+    // comes; the box is recorded, with whether the window was up behind it.
+    SeenBox start();
+
+    QImage builtIn;
+    std::unique_ptr<TForm1> form;
+    bool windowShownUnderBox = false;
+};
+
+SeenBox TestFloorPlan::start()
+{
+    windowShownUnderBox = false;
+    QFile::remove(layoutFile());
+    const SeenBox box = answerBox(
+        [&] {
+            form = std::make_unique<TForm1>();
+            form->show();
+            form->activateWindow();
+            QCoreApplication::processEvents();
+        },
+        QMessageBox::Ok, [&](QMessageBox *) { windowShownUnderBox = form && form->isVisible(); });
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the main window did not become active");
+    return box;
+}
+
+void TestFloorPlan::initTestCase()
+{
+    for (const QString &name : PlanNames)
+        removeBesideProgram(name);
+    QVERIFY(!start().seen);
+    builtIn = form->Image1->pixmap().toImage();
+    QCOMPARE(builtIn.size(), QSize(650, 405));
+    form.reset();
+}
+
+void TestFloorPlan::init()
+{
+    for (const QString &name : PlanNames + QStringList{"FloorPlan.png"})
+        removeBesideProgram(name);
+}
+
+void TestFloorPlan::cleanup()
+{
+    form.reset();
+    init();
+    QFile::remove(layoutFile());
+}
+
+void TestFloorPlan::eachNameShownAtNaturalSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage plan = pattern({700, 500});
+    QTest::newRow("png") << "floorplan.png" << encoded(plan, "png");
+    QTest::newRow("jpg") << "floorplan.jpg" << encoded(plan, "jpeg");
+    QTest::newRow("bmp") << "floorplan.bmp" << encoded(plan, "bmp");
+}
+
+void TestFloorPlan::eachNameShownAtNaturalSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    writeBesideProgram(name, bytes);
+
+    QVERIFY(!start().seen);
+    const QImage expected = decoded(bytes);
+    QCOMPARE(form->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    // At (1, 1) in the layout panel, pixel for pixel, as far as the panel shows it.
+    const QSize visible(561, 406);
+    QCOMPARE(form->Image1->geometry(), QRect(QPoint(1, 1), visible));
+    QCOMPARE(shownInPanel(*form, visible), expected.copy(QRect(QPoint(0, 0), visible)));
+    QCOMPARE(form->Panel2->children().first(), form->Image1);
+    QCOMPARE(readBesideProgram(name), bytes); // read, never written
+}
+
+void TestFloorPlan::firstNameFoundWins_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QColor>("shown"); // invalid: the built-in picture
+    QTest::addColumn<QString>("error");
+    QTest::newRow("png, jpg and bmp") << QStringList{"floorplan.png", "floorplan.jpg", "floorplan.bmp"}
+                                      << QColor(Qt::red) << "";
+    QTest::newRow("jpg and bmp") << QStringList{"floorplan.jpg", "floorplan.bmp"} << QColor(Qt::green) << "";
+    QTest::newRow("bmp") << QStringList{"floorplan.bmp"} << QColor(Qt::blue) << "";
+    // The first one found is used even when it is no picture.
+    QTest::newRow("empty png, good jpg") << QStringList{"floorplan.png=", "floorplan.jpg"} << QColor()
+                                         << "floorplan.png：檔案是空的.";
+    QTest::newRow("name in other letters") << QStringList{"FloorPlan.png"} << QColor() << "";
+}
+
+void TestFloorPlan::firstNameFoundWins()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QColor, shown);
+    QFETCH(QString, error);
+    const QMap<QString, QByteArray> files = {
+        {"floorplan.png", encoded(filled({40, 30}, Qt::red), "png")},
+        {"FloorPlan.png", encoded(filled({40, 30}, Qt::red), "png")},
+        {"floorplan.jpg", encoded(filled({40, 30}, Qt::green), "jpeg", 100)},
+        {"floorplan.bmp", encoded(filled({40, 30}, Qt::blue), "bmp")},
+    };
+    for (const QString &entry : present) {
+        const QString name = entry.section('=', 0, 0);
+        writeBesideProgram(name, entry.contains('=') ? QByteArray() : files[name]);
+    }
+
+    const SeenBox box = start();
+    QCOMPARE(box.seen, !error.isEmpty());
+    if (box.seen)
+        QVERIFY2(box.text.endsWith(error), qPrintable(box.text));
+    const QImage picture = form->Image1->pixmap().toImage();
+    if (!shown.isValid()) {
+        QCOMPARE(picture, builtIn);
+        return;
+    }
+    QCOMPARE(picture.size(), QSize(40, 30));
+    const QColor centre = picture.pixelColor(20, 15);
+    QVERIFY2(qAbs(centre.red() - shown.red()) < 4 && qAbs(centre.green() - shown.green()) < 4
+                 && qAbs(centre.blue() - shown.blue()) < 4,
+             qPrintable(centre.name()));
+}
+
+void TestFloorPlan::smallPlanLeavesPanelColour()
+{
+    const QImage plan = pattern({100, 50}, 9);
+    writeBesideProgram("floorplan.png", encoded(plan, "png"));
+    QVERIFY(!start().seen);
+
+    const QImage panel = form->Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(panel.copy(1, 1, 100, 50), plan);
+    // Beyond the picture's right and bottom edges, the panel's own colour.
+    const QRgb panelColour = Palette::Desktop.rgb();
+    for (QPoint p : {QPoint(101, 1), QPoint(1, 51), QPoint(101, 51), QPoint(560, 405)})
+        QCOMPARE(panel.pixel(p), panelColour);
+}
+
+void TestFloorPlan::photoTurnedUpright()
+{
+    // Stored lying on its side: red on the left, blue on the right; upright,
+    // red is on top.
+    QImage stored(40, 20, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    writeBesideProgram("floorplan.jpg", turnedJpeg(stored));
+    QVERIFY(!start().seen);
+
+    const QImage shown = form->Image1->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(20, 40));
+    const QColor top = shown.pixelColor(10, 6), bottom = shown.pixelColor(10, 34);
+    QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
+    QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
+}
+
+void TestFloorPlan::transparentPartsShowWhite()
+{
+    QImage plan(30, 20, QImage::Format_ARGB32);
+    plan.fill(Qt::transparent);
+    plan.setPixel(5, 5, qRgba(0, 0, 0, 255));
+    writeBesideProgram("floorplan.png", encoded(plan, "png"));
+    QVERIFY(!start().seen);
+
+    const QImage shown = shownInPanel(*form, {30, 20});
+    QCOMPARE(shown.pixel(5, 5), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(20, 10), qRgb(255, 255, 255));
+}
+
+void TestFloorPlan::markersDragAndSaveOverTheOwnPlan()
+{
+    const QImage plan = pattern({800, 600}, 3);
+    writeBesideProgram("floorplan.png", encoded(plan, "png"));
+    QVERIFY(!start().seen);
+    QVERIFY(!pressOk(*form, "2").seen);
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(65, 10));
+
+    // The bounds are the panel's, not the picture's: the marker cannot reach
+    // the picture's far edge, which lies beyond the panel.
+    form->RadioGroup1->SetItemIndex(DesignMode);
+    Mouse mouse(form.get());
+    const QPoint start = globalCentre(form->Markers()[1]);
+    mouse.drag(start, {start + QPoint(175, 110), start + QPoint(700, 110)});
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(240, 120));
+    mouse.drag(globalCentre(form->Markers()[1]), {globalCentre(form->Markers()[1]) + QPoint(273, 0)});
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(513, 120));
+
+    QVERIFY(!answerBox([&] { form->SpeedButton2->click(); }).seen);
+    QVERIFY(readLayoutFile().contains("[PC2]\r\nCaption=PC2\r\nLeft=513\r\nTop=120\r\nWidth=50\r\nHeight=30\r\n"));
+    QCOMPARE(form->Panel2->children().first(), form->Image1);
+    QCOMPARE(shownInPanel(*form, {8, 8}), plan.copy(0, 0, 8, 8)); // the markers start at (10, 10)
+}
+
+void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("setUp"); // "file" with `bytes`, or what stands there instead
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QString corrupt = QString::fromUtf8("檔案已損毀或不完整");
+    const QByteArray png = encoded(pattern({300, 200}), "png");
+    const QByteArray jpeg = encoded(pattern({300, 200}), "jpeg");
+    const QByteArray bmp = encoded(pattern({300, 200}), "bmp");
+    QByteArray damagedPng = png;
+    for (int i = 0; i < 16; ++i)
+        damagedPng[png.size() / 2 + i] = char(~damagedPng[png.size() / 2 + i]);
+    QByteArray jpegNoWidth = jpeg;
+    const int frame = jpeg.indexOf("\xFF\xC0");
+    jpegNoWidth[frame + 7] = jpegNoWidth[frame + 8] = '\0';
+    // 16384 x 16384 pixels of one bit each: a 33 kB file that would take 1 GB
+    // decoded. Within the side limit, so only the memory bound refuses it.
+    const QByteArray bomb = handMadePng(16384, 16384, 1, 0, QByteArray(16384 * (1 + 16384 / 8), '\0'));
+
+    const auto row = [](const char *title, const char *name, const char *setUp, const QByteArray &bytes,
+                        const QString &reason) { QTest::newRow(title) << name << setUp << bytes << reason; };
+    row("text, not a picture", "floorplan.png", "file", "a floor plan\n",
+        QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）"));
+    row("GIF picture", "floorplan.png", "file", QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14),
+        QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）"));
+    row("empty file", "floorplan.png", "file", {}, QString::fromUtf8("檔案是空的"));
+    row("PNG signature only", "floorplan.png", "file", png.left(20), corrupt);
+    row("PNG cut short", "floorplan.png", "file", png.left(png.size() / 2), corrupt);
+    row("PNG damaged", "floorplan.png", "file", damagedPng, corrupt);
+    row("JPEG cut short", "floorplan.jpg", "file", jpeg.left(jpeg.size() / 2), corrupt);
+    row("JPEG without its frame", "floorplan.jpg", "file", jpeg.left(jpeg.indexOf("\xFF\xC0")), corrupt);
+    row("BMP cut short", "floorplan.bmp", "file", bmp.left(bmp.size() / 2), corrupt);
+    row("PNG 0 wide", "floorplan.png", "file", handMadePng(0, 10, 8, 2, {}), QString::fromUtf8("圖片尺寸為零"));
+    row("JPEG 0 wide", "floorplan.jpg", "file", jpegNoWidth, QString::fromUtf8("圖片尺寸為零"));
+    row("BMP 0 high", "floorplan.bmp", "file", bmpHeader(10, 0), QString::fromUtf8("圖片尺寸為零"));
+    row("PNG 100000 x 100000", "floorplan.png", "file", handMadePng(100000, 100000, 8, 2, QByteArray(1, '\0')),
+        QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
+    row("PNG 16385 x 1", "floorplan.png", "file", handMadePng(16385, 1, 8, 0, QByteArray(16386, '\0')),
+        QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
+    row("BMP 100000 x -100000", "floorplan.bmp", "file", bmpHeader(100000, -100000),
+        QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
+    row("decompression bomb", "floorplan.png", "file", bomb,
+        QString::fromUtf8("圖片過大（需要 1024 MB 記憶體，上限 128 MB）"));
+    row("file over 128 MB", "floorplan.bmp", "sparse", bmpHeader(8000, 8000), QString::fromUtf8("檔案過大（上限 128 MB）"));
+    row("folder", "floorplan.png", "folder", {}, QString::fromUtf8("不是檔案"));
+    row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
+    row("link to a device", "floorplan.png", "device link", {}, QString::fromUtf8("不是檔案"));
+    row("link to nowhere", "floorplan.png", "dangling link", {}, QString::fromUtf8("無法開啟檔案"));
+    row("no read permission", "floorplan.png", "unreadable", png, QString::fromUtf8("無法開啟檔案"));
+}
+
+void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, setUp);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = besideProgram(name);
+    const QByteArray local = QFile::encodeName(path);
+
+    if (setUp == "file" || setUp == "unreadable") {
+        writeBesideProgram(name, bytes);
+    } else if (setUp == "sparse") {
+        writeBesideProgram(name, bytes);
+        QVERIFY(QFile::resize(path, qint64(200) << 20));
+    } else if (setUp == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (setUp == "pipe") {
+        QCOMPARE(mkfifo(local.constData(), 0644), 0);
+    } else if (setUp == "device link") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (setUp == "dangling link") {
+        QVERIFY(QFile::link(besideProgram("nowhere.png"), path));
+    }
+    const QString message = QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(path)
+        + QString::fromUtf8("：") + reason;
+    if (setUp == "unreadable") {
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        if (runningAsRoot()) { // root reads any file: the reading alone, as another user
+            QCOMPARE(runAsNobody([&] {
+                         const FloorPlanFile plan = ReadFloorPlanFile(QCoreApplication::applicationDirPath());
+                         return plan.picture.isNull() && plan.error == message;
+                     }),
+                     0);
+            return;
+        }
+    }
+
+    const SeenBox box = start();
+    QVERIFY(box.seen);
+    QCOMPARE(box.objectName, QString("ErrorBox"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, message + '.');
+    QVERIFY(windowShownUnderBox);
+    QCOMPARE(QApplication::activeWindow(), form.get()); // active again, the count field ready
+    QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    QCOMPARE(form->Image1->pixmap().toImage(), builtIn);
+
+    // The program carries on, and the file stays as it was.
+    QVERIFY(!pressOk(*form, "1").seen);
+    QCOMPARE(form->Markers().size(), 1);
+    if (setUp == "file")
+        QCOMPARE(readBesideProgram(name), bytes);
+    else if (setUp == "folder")
+        QVERIFY(QFileInfo(path).isDir());
+}
+
+// The program's own start: the file is read on a thread of its own while the
+// window is built and shown, and taken when the layout panel is first drawn.
+void TestFloorPlan::readAtStartWhileTheWindowShows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: the picture is shown
+    QTest::newRow("picture") << encoded(pattern({600, 450}, 5), "png") << "";
+    QTest::newRow("not a picture") << QByteArray("a floor plan\n")
+                                   << QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）");
+}
+
+void TestFloorPlan::readAtStartWhileTheWindowShows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    writeBesideProgram("floorplan.png", bytes);
+
+    StartReadingFloorPlanFile();
+    QVERIFY(FloorPlanFileBeingRead());
+    bool builtInUntilDrawn = false;
+    bool exposed = false;
+    const SeenBox box = answerBox([&] {
+        form = std::make_unique<TForm1>();
+        builtInUntilDrawn = FloorPlanFileBeingRead() && form->Image1->pixmap().toImage() == builtIn;
+        form->show();
+        form->activateWindow();
+        exposed = QTest::qWaitForWindowExposed(form.get());
+        QCoreApplication::processEvents();
+    });
+    QVERIFY(exposed);
+    QVERIFY(builtInUntilDrawn);
+    QVERIFY(!FloorPlanFileBeingRead()); // taken by the first paint
+
+    QCOMPARE(box.seen, !reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(shownInPanel(*form, {561, 406}), decoded(bytes).copy(0, 0, 561, 406));
+    } else {
+        QCOMPARE(box.text, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram("floorplan.png"))
+                               + QString::fromUtf8("：") + reason + '.');
+        QCOMPARE(form->Image1->pixmap().toImage(), builtIn);
+    }
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(!pressOk(*form, "1").seen);
+    QCOMPARE(form->Markers().size(), 1);
+}
+
+CAFELAYOUT_TEST_MAIN(TestFloorPlan)
+#include "tst_floorplan.moc"
