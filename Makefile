@@ -110,7 +110,7 @@ bench: packages-test build
 # in Xvfb.
 WINDOWS_DIR := build-windows
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
-	wine wine64 fontconfig zip
+	wine wine64 zip
 
 .PHONY: windows dist-windows test-windows bench-windows
 
@@ -124,7 +124,7 @@ windows:
 dist-windows: windows
 	./scripts/dist-windows.sh $(WINDOWS_DIR) dist
 
-test-windows: windows
+test-windows: packages-test windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 
 # Start-up of the Windows build under Wine beside a minimal Qt window built the
