@@ -82,6 +82,28 @@ stop_app() {
     return 0
 }
 
+# filled_pixels IMAGE CENTRE_Y: how many pixels of the 4x4 square at the
+# centre of the mode indicator at (23,CENTRE_Y) are not white.
+filled_pixels() {
+    convert "$1" -crop "4x4+$((CX + 21))+$((CY + $2 - 2))" +repage -colorspace gray -threshold 80% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The Windows style marks the chosen mode item with a dot that is dark, or
+# blue under the pointer, and surrounds the focused item's text with dots:
+# the centre of the chosen indicator is filled, the other's white.
+mode_chosen() {
+    local upper lower
+    upper=$(filled_pixels "$1" 141)
+    lower=$(filled_pixels "$1" 169)
+    case $2 in
+    design) ((upper == 16 && lower == 0)) && return 0 ;;
+    normal) ((lower == 16 && upper == 0)) && return 0 ;;
+    esac
+    echo "filled pixels at the indicators' centres: design mode $upper, normal mode $lower of 16"
+    return 1
+}
+
 # ------------------------------------------------------------ start-up
 
 test_startup() {
@@ -187,6 +209,12 @@ startup | layout_file | read_only) ;;
 esac
 hide_host_fonts
 use_wine_prefix "$PREFIX"
+# Wine keeps every font file it has seen in its registry and loads them again:
+# a prefix once used with the host's fonts shown is made anew.
+if grep -hF '="Z:' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -qvF '\\liberation\\'; then
+    rm -rf "$WINEPREFIX"
+    use_wine_prefix "$PREFIX"
+fi
 start_display
 "test_$CASE"
 echo "PASS: $CASE"
