@@ -131,4 +131,4 @@ test-windows: packages-test windows
 # same way (bench/wine-startup.sh).
 bench-windows: windows
 	cmake --build $(WINDOWS_DIR) --target benchmarks -j $(JOBS)
-	./bench/wine-startup.sh $(WINDOWS_DIR)/bench $(WINDOWS_DIR)/wine-bench
+	./bench/wine-startup.sh $(WINDOWS_DIR) $(WINDOWS_DIR)/wine-bench

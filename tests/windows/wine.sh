@@ -11,7 +11,8 @@
 # program as QT_X. Qt's variables set for a test are passed on that way.
 
 use_wine_prefix() {
-    export WINEPREFIX=$1
+    WINEPREFIX=$(realpath -m "$1")
+    export WINEPREFIX
     export WINEDEBUG=-all
     # No offer to download Mono or Gecko when the prefix is made.
     export WINEDLLOVERRIDES='mscoree,mshtml='
