@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Packs the Windows build into dist/cafelayout-<version>-windows-x86_64.zip:
 # the program (without its symbols), the README, the licence and the
-# third-party notices, in one folder of that name. The files carry the last
+# third-party notices, in one folder of that name; licenses/ holds Debian's
+# copyright files of what is linked into the program (Qt, the MinGW-w64
+# runtime, the font) and the licence texts they name. The files carry the last
 # commit's time, so the same sources give the same zip.
 #
 #   dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER
@@ -21,6 +23,14 @@ mkdir "$stage/$name"
 x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
 for file in README.md LICENSE THIRD-PARTY.md; do
     if [ -f "$here/$file" ]; then cp "$here/$file" "$stage/$name/"; else echo "note: no $file to pack" >&2; fi
+done
+mkdir "$stage/$name/licenses"
+for package in libqt6core6:qt6-base mingw-w64-common:mingw-w64 gcc-mingw-w64-base:gcc-mingw-w64 \
+    fonts-wqy-microhei:fonts-wqy-microhei; do
+    cp "/usr/share/doc/${package%%:*}/copyright" "$stage/$name/licenses/${package#*:}.copyright"
+done
+for text in LGPL-3 GPL-3 GPL-2 Apache-2.0; do
+    cp "/usr/share/common-licenses/$text" "$stage/$name/licenses/"
 done
 stamp=$(git -C "$here" log -1 --format=%cI 2>/dev/null || date -u +%FT%TZ)
 find "$stage/$name" -exec touch -d "$stamp" {} +
