@@ -148,10 +148,14 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString
     const std::string display = environmentValue("DISPLAY");
     const std::string wayland = environmentValue("WAYLAND_DISPLAY");
     std::string line = ProgramName + ": needs a graphical display: ";
-    if (display.empty() && wayland.empty())
+    if (display.empty() && wayland.empty()) {
         line += "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    else
-        line += "cannot open the one named by DISPLAY=\"" + display + "\" WAYLAND_DISPLAY=\"" + wayland + "\"";
+    } else {
+        line += "cannot open ";
+        line += display.empty() ? "WAYLAND_DISPLAY=\"" + wayland + "\", and DISPLAY is not set"
+              : wayland.empty() ? "DISPLAY=\"" + display + "\", and WAYLAND_DISPLAY is not set"
+                                : "DISPLAY=\"" + display + "\" or WAYLAND_DISPLAY=\"" + wayland + "\"";
+    }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
     std::_Exit(1);

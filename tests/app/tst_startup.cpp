@@ -35,7 +35,7 @@ void TestStartup::withoutDisplay_data()
     QTest::newRow("empty DISPLAY") << QStringList{"DISPLAY="} << none;
     QTest::newRow("X11 platform asked for") << QStringList{"QT_QPA_PLATFORM=xcb"} << none;
     QTest::newRow("a DISPLAY that names no server")
-        << QStringList{"DISPLAY=no-such-display"} << "cannot open the one named by DISPLAY=\"no-such-display\"";
+        << QStringList{"DISPLAY=no-such-display"} << "cannot open DISPLAY=\"no-such-display\", and WAYLAND_DISPLAY is not set";
 }
 
 void TestStartup::withoutDisplay()
@@ -51,7 +51,6 @@ void TestStartup::withoutDisplay()
     const QString err = QString::fromUtf8(program.readAllStandardError());
     QCOMPARE(err.count('\n'), 1);
     QVERIFY2(err.startsWith("cafelayout: needs a graphical display: ") && err.contains(says), qPrintable(err));
-    QVERIFY2(err.contains("DISPLAY") && err.contains("WAYLAND_DISPLAY"), qPrintable(err));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
 }
 

@@ -138,7 +138,9 @@ start_display() {
     # names; the clients' entry is added once the server has chosen its number.
     xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" \
+    # -noreset: the server would otherwise reset when its last client goes
+    # (the readiness check below), refusing connections for that moment.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
         3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local xvfb=$!
     HELPERS+=("$xvfb")
@@ -222,11 +224,21 @@ start_app() {
     wait_until_drawn "$WIN" "the main window"
 }
 
+window_destroyed() {
+    ! xwininfo -id "$1" >/dev/null 2>&1
+}
+
+# Stops the program and its bus; returns once the server has taken its window
+# away, so that the next start_app cannot find the old one.
 stop_app() {
     [[ -n $APP_PID ]] || return 0
     kill -- "-$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
     APP_PID=
+    if [[ -n $WIN ]]; then
+        poll "$WAIT" window_destroyed "$WIN" || echo "the program's window stayed after it was stopped" >&2
+        WIN=
+    fi
 }
 
 # Waits for the program to end by itself; sets APP_STATUS to its exit code.
