@@ -2,8 +2,5 @@
 
 QImage CompiledPicture::image() const
 {
-    QImage image(pixels, width, height, bytesPerLine, format);
-    if (palette)
-        image.setColorTable(QList<QRgb>(palette, palette + paletteSize));
-    return image;
+    return QImage(pixels, width, height, bytesPerLine, format);
 }

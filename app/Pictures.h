@@ -13,8 +13,6 @@ struct CompiledPicture {
     int bytesPerLine;
     QImage::Format format;
     const unsigned char *pixels;
-    const unsigned int *palette; // 0xAARRGGBB, for indexed pixels
-    int paletteSize;
 
     // The pixels as an image that reads them where they are.
     QImage image() const;

@@ -162,7 +162,7 @@ void TForm1::buildControls()
     Panel2 = new BevelPanel(Palette::Desktop, this);
     Panel2->setObjectName("Panel2");
 
-    Image1 = new Picture(CompiledPictures::floorPlan.pixmap(), Panel2);
+    Image1 = new Picture(CompiledPictures::floorPlan.image(), Panel2);
     Image1->setObjectName("Image1");
     Panel2->setClientChild(Image1);
 

@@ -4,10 +4,11 @@
 #   cmake -DOUTPUT=<file.cpp> -DPICTURES="name=file.bmp;..." -P EmbedPictures.cmake
 #
 # Each picture becomes `const CompiledPicture <name>` (declared in
-# app/Pictures.h): rows from the top down, each padded to 4 bytes as
-# both BMP and QImage lay them out; 24-bit pixels stay in the file's blue,
-# green, red order; 4- and 8-bit pixels become one byte each, indexes into
-# the palette, which is kept as 0xAARRGGBB values.
+# app/Pictures.h), its rows from the top down. 24-bit pixels stay as the file
+# holds them, blue, green, red, each row padded to 4 bytes as both BMP and
+# QImage lay them out. 4- and 8-bit pixels, indexes into the palette, become
+# their colours, 0xffRRGGBB: the format the screen is painted in, so the
+# picture is drawn without converting a pixel.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -41,7 +42,8 @@ function(embed_bmp name file out_code)
         message(FATAL_ERROR "${file}: only bottom-up, uncompressed 4-, 8- and 24-bit BMP files are supported")
     endif()
 
-    # The palette: blue, green, red and an unused byte per entry.
+    # The palette: blue, green, red and an unused byte per entry, each as the
+    # 0xffRRGGBB value that stands for it in the image.
     set(palette "")
     if(bits LESS_EQUAL 8)
         if(colours EQUAL 0)
@@ -51,48 +53,57 @@ function(embed_bmp name file out_code)
         foreach(i RANGE ${last})
             math(EXPR pos "(14 + ${header_size} + ${i} * 4) * 2")
             string(SUBSTRING "${hex}" ${pos} 6 bgr)
-            string(REGEX REPLACE "(..)(..)(..)" "0xff\\3\\2\\1u," entry "${bgr}")
-            string(APPEND palette "${entry}")
+            string(REGEX REPLACE "(..)(..)(..)" "0xff\\3\\2\\1u" entry "${bgr}")
+            list(APPEND palette "${entry}")
         endforeach()
     endif()
 
     math(EXPR file_stride "((${width} * ${bits} + 31) / 32) * 4")
-    if(bits EQUAL 4)
-        math(EXPR stride "((${width} + 3) / 4) * 4")
-    else()
-        set(stride ${file_stride})
-    endif()
     math(EXPR last_row "${height} - 1")
     set(rows "")
     foreach(row RANGE ${last_row})
         math(EXPR pos "(${data_at} + (${height} - 1 - ${row}) * ${file_stride}) * 2")
         math(EXPR length "${file_stride} * 2")
         string(SUBSTRING "${hex}" ${pos} ${length} line)
-        if(bits EQUAL 4)
-            # One nibble a pixel becomes one byte a pixel.
-            string(REGEX REPLACE "(.)" "0\\1" line "${line}")
-            math(EXPR length "${stride} * 2")
+        if(bits EQUAL 24)
+            string(REGEX REPLACE "(..)" "0x\\1," line "${line}")
+        else()
+            if(bits EQUAL 4)
+                string(REGEX REPLACE "(.)" "0\\1" line "${line}") # a byte for each nibble
+            endif()
+            math(EXPR length "${width} * 2")
             string(SUBSTRING "${line}" 0 ${length} line)
+            string(REGEX REPLACE "(..)" "<\\1>" line "${line}")
         endif()
-        string(REGEX REPLACE "(..)" "0x\\1," line "${line}")
         string(APPEND rows "    ${line}\n")
     endforeach()
 
-    set(format Indexed8)
-    if(bits EQUAL 24)
-        set(format BGR888)
-    endif()
-    set(palette_name nullptr)
     get_filename_component(file_name "${file}" NAME)
-    set(code "// ${file_name}\nalignas(4) static const unsigned char ${name}_pixels[] = {\n${rows}};\n")
-    if(palette)
-        string(APPEND code "static const unsigned int ${name}_palette[] = {${palette}};\n")
-        set(palette_name ${name}_palette)
+    if(bits EQUAL 24)
+        set(code "// ${file_name}\nalignas(4) static const unsigned char ${name}_pixels[] = {\n${rows}};\n")
+        string(APPEND code "extern const CompiledPicture ${name} = {${width}, ${height}, ${file_stride}, "
+                           "QImage::Format_BGR888, ${name}_pixels};\n\n")
     else()
-        set(colours 0)
+        # Each index becomes its colour: "<0a>" stands for index 10 until then.
+        set(index 0)
+        foreach(colour IN LISTS palette)
+            math(EXPR token "${index}" OUTPUT_FORMAT HEXADECIMAL)
+            string(REGEX REPLACE "^0x" "" token "${token}")
+            string(LENGTH "${token}" digits)
+            if(digits EQUAL 1)
+                set(token "0${token}")
+            endif()
+            string(REPLACE "<${token}>" "${colour}," rows "${rows}")
+            math(EXPR index "${index} + 1")
+        endforeach()
+        if(rows MATCHES "<")
+            message(FATAL_ERROR "${file}: a pixel names a colour beyond the palette")
+        endif()
+        math(EXPR stride "${width} * 4")
+        set(code "// ${file_name}\nstatic const unsigned int ${name}_pixels[] = {\n${rows}};\n")
+        string(APPEND code "extern const CompiledPicture ${name} = {${width}, ${height}, ${stride}, "
+                           "QImage::Format_RGB32, reinterpret_cast<const unsigned char *>(${name}_pixels)};\n\n")
     endif()
-    string(APPEND code "extern const CompiledPicture ${name} = {${width}, ${height}, ${stride}, "
-                       "QImage::Format_${format}, ${name}_pixels, ${palette_name}, ${colours}};\n\n")
     set(${out_code} "${code}" PARENT_SCOPE)
 endfunction()
 

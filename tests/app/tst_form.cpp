@@ -72,8 +72,8 @@ void TestForm::startsAsDesigned()
     // The picture at its natural size from the top-left corner inside the bevel.
     QCOMPARE(form->Panel2->children().size(), 1);
     QCOMPARE(form->Image1->parentWidget(), form->Panel2);
-    QCOMPARE(form->Image1->pixmap().size(), QSize(650, 405));
-    QVERIFY(!form->Image1->pixmap().hasAlpha());
+    QCOMPARE(form->Image1->image().size(), QSize(650, 405));
+    QVERIFY(!form->Image1->image().hasAlphaChannel());
 
     QCOMPARE(form->RadioGroup1->Item(0)->text(), QString::fromUtf8("設計模式"));
     QCOMPARE(form->RadioGroup1->Item(1)->text(), QString::fromUtf8("一般模式"));
@@ -172,8 +172,8 @@ void TestForm::compiledPicturesMatchTheirFiles_data()
 
 void TestForm::compiledPicturesMatchTheirFiles()
 {
-    // The pixels compiled into the program are the drawn files' pixels, in
-    // the same number of colours; wrapping them copies nothing.
+    // The pixels compiled into the program are the drawn files' pixels;
+    // wrapping them copies nothing.
     QFETCH(const CompiledPicture *, picture);
     QFETCH(QString, file);
     const QImage decoded(CAFELAYOUT_RESOURCES "/" + file);
@@ -181,7 +181,6 @@ void TestForm::compiledPicturesMatchTheirFiles()
     const QImage compiled = picture->image();
     QCOMPARE(compiled.constBits(), picture->pixels);
     QCOMPARE(compiled.size(), decoded.size());
-    QCOMPARE(compiled.colorCount(), decoded.colorCount());
     QCOMPARE(compiled.convertToFormat(QImage::Format_RGB32), decoded.convertToFormat(QImage::Format_RGB32));
 }
 
