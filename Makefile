@@ -87,7 +87,8 @@ fuzz:
 		corpus-inttext ../tests/fuzz/seeds-inttext
 
 # `make bench` builds the benchmarks (Release, in build-bench/, not part of
-# the default build) and runs them all: start-up under its own Xvfb, the
+# the default build) and runs them all: start-up (times, and instructions
+# counted by callgrind) and a mouse move of a drag under their own Xvfb, the
 # message filter and the layout file on the offscreen platform. It prints one
 # table of each figure beside its reference; single runs go to
 # build-bench/bench/bench-details.log.
@@ -96,6 +97,7 @@ BENCH_DIR := build-bench
 .PHONY: bench
 
 bench: packages-test build
+	./scripts/install-packages.sh valgrind
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_DIR) --target benchmarks -j 2
 	./bench/run-all.sh $(BENCH_DIR)/bench

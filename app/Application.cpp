@@ -1,11 +1,18 @@
 #include "Application.h"
 
 #include "Accessibility.h"
+#include "Fonts.h"
 #include "MessageBoxes.h"
 
 #include "ShellText.h"
 
 #include <QMouseEvent>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 TApplication *Application = nullptr;
 
@@ -44,14 +51,31 @@ bool toMessage(const QEvent *event, TMsg &msg)
     }
 }
 
+// What the toolkit is given of the command line: the program's name alone.
+// QApplication keeps referring to both for its whole life.
+int ToolkitArgc = 1;
+char *ToolkitArgv[2] = {};
+
+int &programNameOnly(int argc, char **argv)
+{
+    static char unnamed[] = "";
+    ToolkitArgv[0] = argc > 0 && argv[0] ? argv[0] : unnamed;
+    return ToolkitArgc;
+}
+
 } // namespace
 
 TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(programNameOnly(argc, argv), ToolkitArgv)
     , m_title(QString::fromStdString(layout::applicationTitle(applicationFilePath().toStdString())))
 {
     Application = this;
     setApplicationName(m_title);
+    // One family for every text, set before any widget is made: a widget
+    // that measures text before it takes its own font then needs no second
+    // family and no search for fallbacks.
+    loadDesignFontFamily();
+    setFont(designFont(11));
     registerAccessibleInterfaces();
 }
 
@@ -91,4 +115,67 @@ void TApplication::Filter(QEvent *event, bool &handled)
     TMsg msg;
     if (toMessage(event, msg))
         OnMessage(msg, handled);
+}
+
+// ------------------------------------------------------- window system check
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+
+std::string ProgramName;
+QtMessageHandler PreviousHandler = nullptr;
+std::vector<HeldMessage> HeldMessages;
+
+std::string environmentValue(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The toolkit ends with a fatal message when no platform can start; nothing
+// else it says while starting is fatal.
+void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        HeldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const std::string display = environmentValue("DISPLAY");
+    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
+    std::string line = ProgramName + ": needs a graphical display: ";
+    if (display.empty() && wayland.empty()) {
+        line += "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        line += "cannot open ";
+        line += display.empty() ? "WAYLAND_DISPLAY=\"" + wayland + "\", and DISPLAY is not set"
+              : wayland.empty() ? "DISPLAY=\"" + display + "\", and WAYLAND_DISPLAY is not set"
+                                : "DISPLAY=\"" + display + "\" or WAYLAND_DISPLAY=\"" + wayland + "\"";
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+WindowSystemCheck::WindowSystemCheck(const char *programPath)
+{
+    ProgramName = programPath && *programPath ? std::filesystem::path(programPath).filename().string()
+                                              : std::string("cafelayout");
+    PreviousHandler = qInstallMessageHandler(holdOrFail);
+}
+
+WindowSystemCheck::~WindowSystemCheck()
+{
+    qInstallMessageHandler(PreviousHandler);
+    for (const HeldMessage &held : HeldMessages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        qt_message_output(held.type, context, held.text);
+    }
+    HeldMessages.clear();
 }

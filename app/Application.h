@@ -16,6 +16,10 @@ class TApplication : public QApplication {
 public:
     using MessageFilter = std::function<void(const TMsg &msg, bool &handled)>;
 
+    // The program takes no arguments: the toolkit sees the program's name
+    // alone, so no option of Qt's (-reverse, -style, -platform, ...) can
+    // change what the program does or shows. The display comes from the
+    // environment.
     TApplication(int &argc, char **argv);
 
     // Taken from the executable's file name; the caption of the plain message
@@ -62,6 +66,19 @@ private:
 
     QString m_title;
     int m_filterPaused = 0;
+};
+
+// Held while the application object starts: a window system that cannot be
+// reached (no DISPLAY or WAYLAND_DISPLAY, or a display that does not answer)
+// ends the program with one line on standard error and exit status 1, instead
+// of the toolkit's abort. Until then the toolkit's messages are held back, and
+// passed on when the start succeeded.
+class WindowSystemCheck {
+public:
+    explicit WindowSystemCheck(const char *programPath);
+    ~WindowSystemCheck();
+    WindowSystemCheck(const WindowSystemCheck &) = delete;
+    WindowSystemCheck &operator=(const WindowSystemCheck &) = delete;
 };
 
 // The one application object, like the main window `Form1`.

@@ -1,22 +1,24 @@
 #include "Picture.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 
-Picture::Picture(const QPixmap &pixmap, QWidget *parent)
+Picture::Picture(const QImage &image, QWidget *parent)
     : QWidget(parent)
-    , m_pixmap(pixmap)
+    , m_image(image)
 {
 }
 
-void Picture::setPixmap(const QPixmap &pixmap)
+void Picture::setImage(const QImage &image)
 {
-    m_pixmap = pixmap;
+    m_image = image;
     update();
 }
 
-void Picture::paintEvent(QPaintEvent *)
+void Picture::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(0, 0, m_pixmap);
+    const QRect shown = event->rect() & m_image.rect();
+    painter.drawImage(shown.topLeft(), m_image, shown);
 }

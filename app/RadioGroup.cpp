@@ -1,5 +1,8 @@
 #include "RadioGroup.h"
 
+#include "Palette.h"
+
+#include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -34,4 +37,14 @@ void RadioGroup::itemToggled()
 void RadioGroup::SetItemIndex(int index)
 {
     m_items.at(index)->setChecked(true);
+}
+
+void RadioGroup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect frame = rect().adjusted(0, 0, -2, -2);
+    painter.setPen(Palette::BevelShadow);
+    painter.drawRect(frame);
+    painter.setPen(Palette::BevelLight);
+    painter.drawRect(frame.translated(1, 1));
 }

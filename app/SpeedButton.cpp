@@ -10,9 +10,8 @@ namespace {
 
 constexpr int GlyphSpacing = 4;
 
-QPixmap transparentGlyph(const QString &file)
+QPixmap transparentGlyph(const QImage &image)
 {
-    const QImage image(file);
     if (image.isNull())
         return {};
     QPixmap glyph = QPixmap::fromImage(image);
@@ -23,9 +22,9 @@ QPixmap transparentGlyph(const QString &file)
 
 } // namespace
 
-SpeedButton::SpeedButton(const QString &caption, const QString &glyphFile, QWidget *parent)
+SpeedButton::SpeedButton(const QString &caption, const QImage &glyph, QWidget *parent)
     : QAbstractButton(parent)
-    , m_glyph(transparentGlyph(glyphFile))
+    , m_glyph(transparentGlyph(glyph))
 {
     setText(caption);
     setFocusPolicy(Qt::NoFocus);

@@ -9,7 +9,7 @@
 // released over it.
 class SpeedButton : public QAbstractButton {
 public:
-    SpeedButton(const QString &caption, const QString &glyphFile, QWidget *parent);
+    SpeedButton(const QString &caption, const QImage &glyph, QWidget *parent);
 
     QSize sizeHint() const override { return {57, 57}; }
 

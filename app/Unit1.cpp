@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "OnFirstPaint.h"
 #include "Picture.h"
+#include "Pictures.h"
 #include "Palette.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <limits>
 
 TForm1 *Form1 = nullptr;
 
@@ -76,7 +79,7 @@ void setBounds(QWidget *control, int left, int top, int width, int height)
 void showFloorPlan(TForm1 &form, FloorPlanFile plan)
 {
     if (!plan.picture.isNull())
-        form.Image1->setPixmap(QPixmap::fromImage(std::move(plan.picture)));
+        form.Image1->setImage(std::move(plan.picture));
     if (plan.error.isEmpty())
         return;
     QMetaObject::invokeMethod(
@@ -113,7 +116,7 @@ void TForm1::buildControls()
 {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8("網咖介面_場地佈置"));
-    setWindowIcon(QIcon(":/window-icon.png"));
+    setWindowIcon(CompiledPictures::windowIcon.icon());
     setFont(designFont(11));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Palette::ButtonFace);
@@ -137,15 +140,15 @@ void TForm1::buildControls()
         SpeedButton *&button;
         const char *name;
         const char *caption;
-        const char *glyph;
+        const CompiledPicture &glyph;
         int top;
     } speedButtons[] = {
-        {SpeedButton1, "SpeedButton1", "Load", ":/glyph-load.bmp", 200},
-        {SpeedButton2, "SpeedButton2", "Save", ":/glyph-save.bmp", 272},
-        {SpeedButton3, "SpeedButton3", "Exit", ":/glyph-exit.bmp", 344},
+        {SpeedButton1, "SpeedButton1", "Load", CompiledPictures::glyphLoad, 200},
+        {SpeedButton2, "SpeedButton2", "Save", CompiledPictures::glyphSave, 272},
+        {SpeedButton3, "SpeedButton3", "Exit", CompiledPictures::glyphExit, 344},
     };
     for (const auto &b : speedButtons) {
-        b.button = new SpeedButton(b.caption, b.glyph, Panel1);
+        b.button = new SpeedButton(b.caption, b.glyph.image(), Panel1);
         b.button->setObjectName(b.name);
         b.button->setFont(designFont(13));
         b.button->setGeometry(32, b.top, 57, 57);
@@ -154,6 +157,7 @@ void TForm1::buildControls()
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(88, 16, 36, 21);
+    Edit1->setMaxLength(std::numeric_limits<int>::max()); // no length limit
 
     Button1 = new QPushButton("OK", Panel1);
     Button1->setObjectName("Button1");
@@ -179,7 +183,7 @@ void TForm1::buildControls()
     Panel2 = new BevelPanel(Palette::Desktop, this);
     Panel2->setObjectName("Panel2");
 
-    Image1 = new Picture(QPixmap(":/floor-plan.bmp"), Panel2);
+    Image1 = new Picture(CompiledPictures::floorPlan.image(), Panel2);
     Image1->setObjectName("Image1");
     Panel2->setClientChild(Image1);
 

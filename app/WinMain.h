@@ -2,22 +2,25 @@
 
 #include "Application.h"
 #include "FloorPlanFile.h"
+#include "Pictures.h"
 #include "Unit1.h"
 
-#include <QIcon>
-
 #include <memory>
+#include <optional>
 
 // The program: builds the window, runs the loop until the quit request, and
 // returns 0 whatever happened; an error while the window is built is shown
-// and ends the program. `App` is the application class, so a benchmark can
+// and ends the program. Without a display to show the window on, it says so
+// and ends with status 1. `App` is the application class, so a benchmark can
 // run the very same start-up with a probe around it.
 template<typename App = TApplication>
 int WinMain(int argc, char **argv)
 {
+    std::optional<WindowSystemCheck> check(std::in_place, argc > 0 ? argv[0] : nullptr);
     App app(argc, argv);
+    check.reset();
     StartReadingFloorPlanFile(); // while the window is built and shown
-    app.setWindowIcon(QIcon(":/main-icon.png"));
+    app.setWindowIcon(CompiledPictures::mainIcon.icon());
 
     std::unique_ptr<TForm1> form;
     try {

@@ -17,7 +17,11 @@ log="$bin_dir/bench-details.log"
 
 # A temporary folder on a real disk: $TMPDIR or /tmp, unless that is tmpfs.
 work=""
-cleanup() { [ -n "$work" ] && rm -rf -- "$work"; }
+xvfb=""
+cleanup() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+    [ -n "$work" ] && rm -rf -- "$work"
+}
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -27,7 +31,7 @@ for parent in "${TMPDIR:-/tmp}" /var/tmp "$bin_dir"; do
     fi
 done
 [ -n "$work" ] || { echo "run-all.sh: no writable folder on a disk" >&2; exit 1; }
-cp "$bin_dir/bench_filter" "$bin_dir/bench_layoutfile" "$work/"
+cp "$bin_dir/bench_filter" "$bin_dir/bench_layoutfile" "$bin_dir/bench_drag" "$work/"
 
 rows=()
 failed=0
@@ -64,6 +68,27 @@ run "start-up" "$bin_dir/bench_startup"
 run "start-up with a floor plan" "$bin_dir/bench_floorplan"
 run "message filter" env QT_QPA_PLATFORM=offscreen "$work/bench_filter"
 run "layout file" env QT_QPA_PLATFORM=offscreen "$work/bench_layoutfile"
+
+# The drag under a private Xvfb on a display number it picks itself; the
+# number comes on fd 3, with a line end, once the server accepts connections.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >>"$log" 2>&1 &
+xvfb=$!
+for _ in $(seq 600); do
+    read -r display_number <"$work/display" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+done
+if [ -n "${display_number:-}" ]; then
+    run "drag" env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$display_number" \
+        XDG_RUNTIME_DIR="$work" "$work/bench_drag"
+else
+    rows+=("drag: FAILED (Xvfb did not start, see $log)	-	-	-	-	NO")
+    failed=1
+fi
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
+xvfb=""
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The table, its columns padded to their widths (in characters, not bytes).
@@ -98,6 +123,6 @@ echo "Release build; $(nproc) CPUs; ${busy_before}% busy with other work just be
 if [ "$busy_before" -gt 20 ]; then
     echo "Other work was running: the timings above are likely inflated; run again when the machine is idle."
 fi
-echo "Start-up under a private Xvfb (no window manager); filter and layout file on the offscreen platform."
+echo "Start-up and drag under a private Xvfb (no window manager); filter and layout file on the offscreen platform."
 echo "Layout files written in $work ($disk). Single runs: $log"
 exit $failed

@@ -62,6 +62,43 @@ inline double pairedRatio(const std::vector<double> &ours, const std::vector<dou
     return median(ratios);
 }
 
+// A quantile (0 .. 1) of the values, interpolated between neighbours.
+inline double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const std::size_t below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+// The ratio of each pair of samples taken in the same round.
+inline std::vector<double> roundRatios(const std::vector<double> &ours, const std::vector<double> &reference)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size() && i < reference.size(); ++i)
+        ratios.push_back(ours[i] / reference[i]);
+    return ratios;
+}
+
+// "1.023× (IQR 0.991–1.060)": the median of per-round ratios and the range
+// that holds the middle half of them.
+inline std::string ratioWithSpread(const std::vector<double> &ratios)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%.3f× (IQR %.3f–%.3f)", median(ratios), quantile(ratios, 0.25),
+                  quantile(ratios, 0.75));
+    return buffer;
+}
+
+// A count of instructions, in millions.
+inline std::string instructions(double count)
+{
+    return format("%.1f M instr.", count / 1e6);
+}
+
 inline std::string kibibytes(double kib)
 {
     return format("%.1f MiB", kib / 1024.0);

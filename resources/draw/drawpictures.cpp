@@ -1,9 +1,9 @@
 // Draws the pictures the program ships with and writes them in the exact
 // file formats it loads:
 //
-//   window-icon.png   32 x 32, 24-bit RGB, no alpha      (title bar icon)
-//   main-icon.png     32 x 32, palette PNG, 16 colours   (application icon)
-//   main-icon.ico     the same picture as a Windows icon   (the .exe's icon)
+//   window-icon.bmp   32 x 32, 24-bit BMP                (title bar icon)
+//   main-icon.bmp     32 x 32, 4-bit BMP, 16 colours     (application icon)
+//   main-icon.ico     the same picture as a Windows icon (the .exe's icon)
 //   glyph-load.bmp    32 x 32, 24-bit BMP, white ground  (button glyphs; the
 //   glyph-save.bmp                                        bottom-left pixel's
 //   glyph-exit.bmp                                        colour is see-through)
@@ -69,17 +69,6 @@ bool saveRgbBmp(const QImage &img, const QString &path)
     if (!out.save(path, "BMP"))
         return fail(path + ": cannot write");
     return checkBmp(path, out.width(), out.height(), 24);
-}
-
-bool saveRgbPng(const QImage &img, const QString &path)
-{
-    const QImage out = img.convertToFormat(QImage::Format_RGB32);
-    if (!out.save(path, "PNG"))
-        return fail(path + ": cannot write");
-    const QImage back(path);
-    if (back.isNull() || back.hasAlphaChannel() || back.size() != out.size())
-        return fail(path + ": did not read back as opaque RGB");
-    return true;
 }
 
 // Maps every pixel to the palette entry it matches exactly; anything else is
@@ -870,12 +859,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    bool ok = saveRgbPng(windowIcon(), out.filePath(QStringLiteral("window-icon.png")));
+    bool ok = saveRgbBmp(windowIcon(), out.filePath(QStringLiteral("window-icon.bmp")));
 
     QList<QRgb> palette;
     const QImage icon = toIndexed(mainIcon(&palette), palette);
-    const QString iconPath = out.filePath(QStringLiteral("main-icon.png"));
-    ok = ok && icon.save(iconPath, "PNG");
+    const QString iconPath = out.filePath(QStringLiteral("main-icon.bmp"));
+    ok = ok && icon.save(iconPath, "BMP");
+    ok = ok && checkBmp(iconPath, 32, 32, 4);
     ok = ok && icon.save(out.filePath(QStringLiteral("main-icon.ico")), "ICO");
 
     ok = ok && saveRgbBmp(loadGlyph(), out.filePath(QStringLiteral("glyph-load.bmp")));

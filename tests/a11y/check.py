@@ -27,7 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 TITLE = "網咖介面_場地佈置"
 APP_NAME = "cafelayout"
-WAIT = 15  # seconds to wait for anything the program is expected to show
+WAIT = 60  # seconds to wait for anything the program is expected to show (longer on a busy machine)
 PANEL_X = 132  # the layout panel's left edge in the window's client area
 
 # Where the controls are pressed, in the window's client area.

@@ -73,17 +73,40 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER
 
-# The display: Xvfb picks a free number and writes it to fd 3.
+# wait_for_xvfb PID CHECK...: waits until CHECK passes; fails at once, with
+# the server's log, when the server has ended, and after WAIT s.
+WAIT=60
+wait_for_xvfb() {
+    local pid=$1 deadline=$((SECONDS + WAIT))
+    shift
+    until "$@"; do
+        kill -0 "$pid" 2>/dev/null || { echo "FAIL: Xvfb ended while starting" >&2; exit 1; }
+        ((SECONDS < deadline)) || { echo "FAIL: Xvfb was not ready after $WAIT s" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+# Xvfb writes the number and a line end once it accepts connections; `read`
+# succeeds only on a whole line.
+display_reported() {
+    local number
+    read -r number <"$WORK/display" && [[ $number =~ ^[0-9]+$ ]]
+}
+server_answers() {
+    xwininfo -root >/dev/null 2>&1
+}
+
+# The display: Xvfb picks a free number itself, so runs side by side (and
+# other people's) never collide, and writes it to fd 3. -noreset: the server
+# would otherwise reset when its last client goes (the readiness check below),
+# refusing connections for that moment.
 : >"$WORK/display"
-setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-GROUPS_STARTED+=("$!")
-for ((i = 0; i < 100; i++)); do
-    grep -q '^[0-9]' "$WORK/display" && break
-    sleep 0.1
-done
-grep -q '^[0-9]' "$WORK/display" || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB=$!
+GROUPS_STARTED+=("$XVFB")
+wait_for_xvfb "$XVFB" display_reported
 DISPLAY=:$(head -n1 "$WORK/display")
 export DISPLAY
+wait_for_xvfb "$XVFB" server_answers
 
 # Qt offers its accessible tree on the bus even with no screen reader running.
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -238,7 +238,7 @@ void TestFloorPlan::initTestCase()
     for (const QString &name : PlanNames)
         removeBesideProgram(name);
     QVERIFY(!start().seen);
-    builtIn = form->Image1->pixmap().toImage();
+    builtIn = form->Image1->image();
     QCOMPARE(builtIn.size(), QSize(650, 405));
     form.reset();
 }
@@ -274,7 +274,7 @@ void TestFloorPlan::eachNameShownAtNaturalSize()
 
     QVERIFY(!start().seen);
     const QImage expected = decoded(bytes);
-    QCOMPARE(form->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32), expected);
+    QCOMPARE(form->Image1->image().convertToFormat(QImage::Format_RGB32), expected);
     // At (1, 1) in the layout panel, pixel for pixel, as far as the panel shows it.
     const QSize visible(561, 406);
     QCOMPARE(form->Image1->geometry(), QRect(QPoint(1, 1), visible));
@@ -318,7 +318,7 @@ void TestFloorPlan::firstNameFoundWins()
     QCOMPARE(box.seen, !error.isEmpty());
     if (box.seen)
         QVERIFY2(box.text.endsWith(error), qPrintable(box.text));
-    const QImage picture = form->Image1->pixmap().toImage();
+    const QImage picture = form->Image1->image();
     if (!shown.isValid()) {
         QCOMPARE(picture, builtIn);
         return;
@@ -357,7 +357,7 @@ void TestFloorPlan::photoTurnedUpright()
     writeBesideProgram("floorplan.jpg", turnedJpeg(stored));
     QVERIFY(!start().seen);
 
-    const QImage shown = form->Image1->pixmap().toImage();
+    const QImage shown = form->Image1->image();
     QCOMPARE(shown.size(), QSize(20, 40));
     const QColor top = shown.pixelColor(10, 6), bottom = shown.pixelColor(10, 34);
     QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
@@ -499,7 +499,7 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
     QVERIFY(windowShownUnderBox);
     QCOMPARE(QApplication::activeWindow(), form.get()); // active again, the count field ready
     QCOMPARE(QApplication::focusWidget(), form->Edit1);
-    QCOMPARE(form->Image1->pixmap().toImage(), builtIn);
+    QCOMPARE(form->Image1->image(), builtIn);
 
     // The program carries on, and the file stays as it was.
     QVERIFY(!pressOk(*form, "1").seen);
@@ -533,7 +533,7 @@ void TestFloorPlan::readAtStartWhileTheWindowShows()
     bool exposed = false;
     const SeenBox box = answerBox([&] {
         form = std::make_unique<TForm1>();
-        builtInUntilDrawn = FloorPlanFileBeingRead() && form->Image1->pixmap().toImage() == builtIn;
+        builtInUntilDrawn = FloorPlanFileBeingRead() && form->Image1->image() == builtIn;
         form->show();
         form->activateWindow();
         exposed = QTest::qWaitForWindowExposed(form.get());
@@ -549,7 +549,7 @@ void TestFloorPlan::readAtStartWhileTheWindowShows()
     } else {
         QCOMPARE(box.text, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram("floorplan.png"))
                                + QString::fromUtf8("：") + reason + '.');
-        QCOMPARE(form->Image1->pixmap().toImage(), builtIn);
+        QCOMPARE(form->Image1->image(), builtIn);
     }
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QVERIFY(!pressOk(*form, "1").seen);

@@ -3,6 +3,7 @@
 
 #include "BevelPanel.h"
 #include "Picture.h"
+#include "Pictures.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
 #include "Splitter.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+Q_DECLARE_METATYPE(const CompiledPicture *)
 
 class TestForm : public QObject {
     Q_OBJECT
@@ -22,6 +25,8 @@ private slots:
     void controlsAsDesigned();
     void focusAndTabOrder();
     void floorPlanDrawnAtNaturalSize();
+    void compiledPicturesMatchTheirFiles_data();
+    void compiledPicturesMatchTheirFiles();
     void splitterSetsControlPanelWidth_data();
     void splitterSetsControlPanelWidth();
     void escCancelsSplitterDrag();
@@ -67,8 +72,8 @@ void TestForm::startsAsDesigned()
     // The picture at its natural size from the top-left corner inside the bevel.
     QCOMPARE(form->Panel2->children().size(), 1);
     QCOMPARE(form->Image1->parentWidget(), form->Panel2);
-    QCOMPARE(form->Image1->pixmap().size(), QSize(650, 405));
-    QVERIFY(!form->Image1->pixmap().hasAlpha());
+    QCOMPARE(form->Image1->image().size(), QSize(650, 405));
+    QVERIFY(!form->Image1->image().hasAlphaChannel());
 
     QCOMPARE(form->RadioGroup1->Item(0)->text(), QString::fromUtf8("設計模式"));
     QCOMPARE(form->RadioGroup1->Item(1)->text(), QString::fromUtf8("一般模式"));
@@ -142,7 +147,7 @@ void TestForm::floorPlanDrawnAtNaturalSize()
 {
     // Each picture pixel covers exactly one window pixel, or a block of them
     // at a higher scale: unscaled, from the top-left corner, never smoothed.
-    const QImage picture = QImage(":/floor-plan.bmp").convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(CAFELAYOUT_RESOURCES "/floor-plan.bmp").convertToFormat(QImage::Format_RGB32);
     const QPixmap shown = form->Image1->grab();
     const qreal scale = shown.devicePixelRatio();
     const QSize visible(561, 405);
@@ -151,6 +156,32 @@ void TestForm::floorPlanDrawnAtNaturalSize()
     QImage actual = shown.toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), visible * scale));
     actual.setDevicePixelRatio(1);
     QCOMPARE(actual, expected);
+}
+
+void TestForm::compiledPicturesMatchTheirFiles_data()
+{
+    QTest::addColumn<const CompiledPicture *>("picture");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("window icon") << &CompiledPictures::windowIcon << "window-icon.bmp";
+    QTest::newRow("application icon") << &CompiledPictures::mainIcon << "main-icon.bmp";
+    QTest::newRow("Load glyph") << &CompiledPictures::glyphLoad << "glyph-load.bmp";
+    QTest::newRow("Save glyph") << &CompiledPictures::glyphSave << "glyph-save.bmp";
+    QTest::newRow("Exit glyph") << &CompiledPictures::glyphExit << "glyph-exit.bmp";
+    QTest::newRow("floor plan") << &CompiledPictures::floorPlan << "floor-plan.bmp";
+}
+
+void TestForm::compiledPicturesMatchTheirFiles()
+{
+    // The pixels compiled into the program are the drawn files' pixels;
+    // wrapping them copies nothing.
+    QFETCH(const CompiledPicture *, picture);
+    QFETCH(QString, file);
+    const QImage decoded(CAFELAYOUT_RESOURCES "/" + file);
+    QVERIFY(!decoded.isNull());
+    const QImage compiled = picture->image();
+    QCOMPARE(compiled.constBits(), picture->pixels);
+    QCOMPARE(compiled.size(), decoded.size());
+    QCOMPARE(compiled.convertToFormat(QImage::Format_RGB32), decoded.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestForm::splitterSetsControlPanelWidth_data()
@@ -230,6 +261,7 @@ void TestForm::okOutcomes_data()
     // Every row starts with three markers on the panel and no layout file.
     QTest::newRow("twelve") << "12" << "" << "" << 12 << true << true;
     QTest::newRow("leading spaces") << "   12" << "" << "" << 12 << true << true;
+    QTest::newRow("32767 spaces, then 5") << QString(32767, ' ') + "5" << "" << "" << 5 << true << true;
     QTest::newRow("plus sign") << "+12" << "" << "" << 12 << true << true;
     QTest::newRow("dollar hex") << "$C" << "" << "" << 12 << true << true;
     QTest::newRow("0x hex") << "0xC" << "" << "" << 12 << true << true;

@@ -20,6 +20,11 @@ readonly QUESTION_TITLE='提示'       # the question asked before quitting
 readonly PANEL_X=132 PANEL_W=563 PANEL_H=408
 readonly YELLOW=255,255,0 RED=255,0,0
 
+# Seconds to wait for anything the test expects to happen. A check that passes
+# returns at once; the margin is for a machine busy with other work (builds,
+# other test runs), where a server or the program can take many seconds.
+readonly WAIT=60
+
 GUI_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 readonly GUI_DIR RESOURCES=$GUI_DIR/../../resources
 
@@ -91,7 +96,32 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts Xvfb on a free display number and openbox on it; sets DISPLAY.
+# Xvfb writes the display number it chose, and a line end, to the file once it
+# accepts connections; `read` succeeds only on a whole line.
+display_reported() {
+    local number
+    read -r number <"$WORK/display" && [[ $number =~ ^[0-9]+$ ]]
+}
+
+server_answers() {
+    xwininfo -root >/dev/null 2>&1
+}
+
+# wait_for_helper NAME PID LOG CHECK...: waits until CHECK passes. Fails at
+# once, showing the helper's log, when the helper has ended, and after WAIT s.
+wait_for_helper() {
+    local name=$1 pid=$2 log=$3 deadline=$((SECONDS + WAIT))
+    shift 3
+    until "$@"; do
+        kill -0 "$pid" 2>/dev/null || fail "$name ended while starting: $(cat "$log")"
+        ((SECONDS < deadline)) || fail "$name was not ready after $WAIT s: $(cat "$log")"
+        sleep 0.1
+    done
+}
+
+# Starts Xvfb on a display number that it picks itself from the free ones (so
+# test runs side by side, and other people's, never collide), then openbox on
+# it; waits until each is ready. Sets DISPLAY.
 start_display() {
     require_tools
     # Settings, caches and the runtime folder stay inside the test's folder.
@@ -108,17 +138,21 @@ start_display() {
     # names; the clients' entry is added once the server has chosen its number.
     xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -auth "$XAUTHORITY" \
+    # -noreset: the server would otherwise reset when its last client goes
+    # (the readiness check below), refusing connections for that moment.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset -auth "$XAUTHORITY" \
         3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    HELPERS+=("$!")
-    poll 10 grep -q '^[0-9]' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    local xvfb=$!
+    HELPERS+=("$xvfb")
+    wait_for_helper Xvfb "$xvfb" "$WORK/xvfb.log" display_reported
     DISPLAY=:$(head -n1 "$WORK/display")
     export DISPLAY
     xauth -q add "$DISPLAY" . "$cookie"
+    wait_for_helper Xvfb "$xvfb" "$WORK/xvfb.log" server_answers
 
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
     HELPERS+=("$!")
-    poll 10 wm_running || fail "openbox did not take charge of the display: $(cat "$WORK/openbox.log")"
+    wait_for_helper openbox "$!" "$WORK/openbox.log" wm_running
 }
 
 # ------------------------------------------------------------ the program
@@ -164,15 +198,16 @@ window_settled() {
 
 wait_until_drawn() {
     rm -f "$WORK/settle-$1.ppm"
-    poll 10 window_settled "$1" || fail "$2 was not drawn"
+    poll "$WAIT" window_settled "$1" || fail "$2 was not drawn"
 }
 
 program_ended() {
     ! kill -0 "$APP_PID" 2>/dev/null
 }
 
-# Starts the program from its folder (copying it there the first time) and
-# waits until its window is up and drawn; sets WIN, CX and CY.
+# start_app [ARGUMENTS...]: starts the program from its folder (copying it
+# there the first time) and waits until its window is up and drawn; sets WIN,
+# CX and CY.
 start_app() {
     if [[ ! -x $APP_DIR/cafelayout ]]; then
         mkdir -p "$APP_DIR"
@@ -180,26 +215,36 @@ start_app() {
     fi
     # setsid: the program, its bus and dbus-run-session form a process group
     # whose id is $!, so stop_app can end all of them.
-    (cd "$APP_DIR" && exec setsid dbus-run-session -- ./cafelayout) >>"$WORK/app.log" 2>&1 &
+    (cd "$APP_DIR" && exec setsid dbus-run-session -- ./cafelayout "$@") >>"$WORK/app.log" 2>&1 &
     APP_PID=$!
     APP_STATUS=
-    poll 10 find_main_window || fail "the main window did not appear"
+    poll "$WAIT" find_main_window || fail "the main window did not appear"
     CX=$(window_value "$WIN" 'Absolute upper-left X')
     CY=$(window_value "$WIN" 'Absolute upper-left Y')
     wait_until_drawn "$WIN" "the main window"
 }
 
+window_destroyed() {
+    ! xwininfo -id "$1" >/dev/null 2>&1
+}
+
+# Stops the program and its bus; returns once the server has taken its window
+# away, so that the next start_app cannot find the old one.
 stop_app() {
     [[ -n $APP_PID ]] || return 0
-    kill -- "-$APP_PID" 2>/dev/null
-    wait "$APP_PID" 2>/dev/null
+    kill -- "-$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
     APP_PID=
+    if [[ -n $WIN ]]; then
+        poll "$WAIT" window_destroyed "$WIN" || echo "the program's window stayed after it was stopped" >&2
+        WIN=
+    fi
 }
 
 # Waits for the program to end by itself; sets APP_STATUS to its exit code.
 expect_app_ends() {
     local why=$1
-    if ! poll 10 program_ended; then
+    if ! poll "$WAIT" program_ended; then
         local question=
         find_window "$QUESTION_TITLE" >/dev/null && question=" (the question window is showing)"
         fail "$why: the program is still running$question"
@@ -236,13 +281,13 @@ box_shown() {
 # keyboard; sets BOX to its id.
 wait_for_window() {
     BOX=
-    poll 10 box_shown "$1" || fail "no window titled \"$1\" appeared"
-    poll 10 window_active "$BOX" || fail "the window \"$1\" did not get the keyboard"
+    poll "$WAIT" box_shown "$1" || fail "no window titled \"$1\" appeared"
+    poll "$WAIT" window_active "$BOX" || fail "the window \"$1\" did not get the keyboard"
 }
 
 activate_main_window() {
     xdotool windowactivate "$WIN" 2>/dev/null || true
-    poll 10 window_active "$WIN" || fail "the main window did not get the keyboard"
+    poll "$WAIT" window_active "$WIN" || fail "the main window did not get the keyboard"
 }
 
 # ------------------------------------------------------------ input
@@ -401,9 +446,9 @@ check_colour_box() {
 }
 
 # eventually WHAT CHECK ARGS...: takes screenshots until CHECK passes on one;
-# fails with CHECK's complaint after 10 s.
+# fails with CHECK's complaint after WAIT s.
 eventually() {
-    local what=$1 report deadline=$((SECONDS + 10))
+    local what=$1 report deadline=$((SECONDS + WAIT))
     shift
     while :; do
         take_shot
@@ -452,13 +497,13 @@ choose_mode() {
 # ------------------------------------------------------------ the layout file
 
 wait_for_file() {
-    poll 10 test -s "$1" || fail "$2: $1 was not written"
+    poll "$WAIT" test -s "$1" || fail "$2: $1 was not written"
 }
 
 # expect_file_content FILE EXPECTED WHAT: waits (bounded) until FILE holds
 # exactly EXPECTED's bytes; shows the difference otherwise.
 expect_file_content() {
-    if ! poll 10 cmp -s "$1" "$2"; then
+    if ! poll "$WAIT" cmp -s "$1" "$2"; then
         echo "--- expected (cat -A):" >&2
         cat -A "$2" >&2
         echo "--- found (cat -A):" >&2

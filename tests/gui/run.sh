@@ -5,7 +5,7 @@
 # judged by the screen, the window geometry, the layout file and exit codes.
 #
 # Usage: run.sh CASE PROGRAM OUTPUT_FOLDER
-#   CASE           startup | markers | messages | exit | drag | layout_file
+#   CASE           startup | arguments | markers | messages | exit | drag | layout_file
 #   PROGRAM        the built cafelayout executable
 #   OUTPUT_FOLDER  receives startup.png, and CASE-failure.png when a case fails
 
@@ -111,6 +111,38 @@ test_startup() {
     expect "the mode at start" mode_chosen normal
 }
 
+# ------------------------------------------------------------ the command line
+
+# window_state IMAGE: the main window's title, place and size, and its client
+# area into IMAGE, the count field's blinking cursor painted over.
+window_state() {
+    window_image "$WIN" "$WORK/state.ppm"
+    convert "$WORK/state.ppm" -fill black -draw "rectangle 86,14 125,38" "$1"
+    echo "title \"$(xdotool getwindowname "$WIN")\", client area at $CX,$CY," \
+        "$(window_value "$WIN" Width)x$(window_value "$WIN" Height)"
+}
+
+# The program takes no arguments: none of the toolkit's options (a mirrored
+# layout, another style, platform, style sheet, title or geometry) changes
+# what it shows.
+test_arguments() {
+    printf '* { background: red; color: red; }\n' >"$WORK/red.qss"
+    park_pointer
+    start_app
+    local plain state arguments
+    plain=$(window_state "$WORK/plain.ppm")
+    stop_app
+    for arguments in "-reverse" "-style windows" "-platform offscreen" "-stylesheet $WORK/red.qss" \
+        "-qwindowtitle other" "-qwindowgeometry 300x200+0+0" "-geometry 300x200+0+0" "-title other"; do
+        # shellcheck disable=SC2086  # the options are words
+        start_app $arguments
+        state=$(window_state "$WORK/now.ppm")
+        [[ $state == "$plain" ]] || fail "started with \"$arguments\": $state; without: $plain"
+        cmp -s "$WORK/plain.ppm" "$WORK/now.ppm" || fail "started with \"$arguments\", the window looks different"
+        stop_app
+    done
+}
+
 # ------------------------------------------------------------ OK and Reset
 
 test_markers() {
@@ -120,7 +152,7 @@ test_markers() {
     eventually "OK with 12" check_markers "$YELLOW" $(marker_places 1 12)
     expect "OK with 12" check_no_marker "$YELLOW" $(marker_place 13)
     wait_for_file "$SYS_INI" "OK with 12"
-    poll 10 grep -qx $'count=13\r' "$SYS_INI" || fail "OK with 12: sys.ini says $(grep count= "$SYS_INI")"
+    poll "$WAIT" grep -qx $'count=13\r' "$SYS_INI" || fail "OK with 12: sys.ini says $(grep count= "$SYS_INI")"
     (($(grep -c '^\[PC' "$SYS_INI") == 12)) || fail "OK with 12: sys.ini has $(grep -c '^\[PC' "$SYS_INI") marker sections"
 
     press_reset
@@ -132,7 +164,7 @@ test_markers() {
     press_ok
     eventually "OK with 60" check_markers "$YELLOW" $(marker_places 1 60)
     expect "OK with 60" check_colour_box "$YELLOW" "10 10 545 205"
-    poll 10 grep -qx $'count=61\r' "$SYS_INI" || fail "OK with 60: sys.ini says $(grep count= "$SYS_INI")"
+    poll "$WAIT" grep -qx $'count=61\r' "$SYS_INI" || fail "OK with 60: sys.ini says $(grep count= "$SYS_INI")"
 
     enter_count 1
     press_ok
@@ -166,7 +198,7 @@ test_messages() {
         wait_until_drawn "$BOX" "the box for \"$label\""
         cp "$WORK/settle-$BOX.ppm" "$WORK/box-${#labels[@]}.ppm"
         xdotool key Return
-        poll 10 window_gone "$BOX_TITLE" || fail "\"$label\": Enter did not close the box"
+        poll "$WAIT" window_gone "$BOX_TITLE" || fail "\"$label\": Enter did not close the box"
         expect_app_running "\"$label\""
         eventually "\"$label\": the markers" check_markers "$YELLOW" $(marker_places 1 5)
         expect "\"$label\": the markers" check_no_marker "$YELLOW" $(marker_place 6)
@@ -221,19 +253,19 @@ test_exit() {
     # the close request has been passed on to the program.
     x=$(window_value "$question" 'Absolute upper-left X') || fail "the close request closed the question"
     xdotool windowmove "$question" $((x + 40)) 300 || fail "the close request closed the question"
-    poll 10 window_moved_from "$question" "$x" ||
+    poll "$WAIT" window_moved_from "$question" "$x" ||
         fail "the question did not move"
     wait_until_drawn "$question" "the question, moved"
     cp "$WORK/settle-$question.ppm" "$WORK/question-before.ppm"
     # Tab moves the focus to No, which shows: by then Esc has been handled.
     xdotool key Escape Tab
-    poll 10 window_changed_or_gone "$question" "$WORK/question-before.ppm" ||
+    poll "$WAIT" window_changed_or_gone "$question" "$WORK/question-before.ppm" ||
         fail "Tab did not move the focus in the question"
     find_window "$QUESTION_TITLE" >/dev/null || fail "Esc or the close request closed the question"
 
     # No: nothing changes.
     xdotool key alt+n
-    poll 10 window_gone "$QUESTION_TITLE" || fail "No did not close the question"
+    poll "$WAIT" window_gone "$QUESTION_TITLE" || fail "No did not close the question"
     expect_app_running "after No"
     eventually "after No" check_markers "$YELLOW" $(marker_places 1 3)
     [[ ! -e $SYS_INI ]] || fail "No wrote sys.ini"
@@ -391,7 +423,7 @@ test_layout_file() {
 }
 
 case $CASE in
-startup | markers | messages | exit | drag | layout_file) ;;
+startup | arguments | markers | messages | exit | drag | layout_file) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 start_display

@@ -1,0 +1,6 @@
+#include "Pictures.h"
+
+QImage CompiledPicture::image() const
+{
+    return QImage(pixels, width, height, bytesPerLine, format);
+}
