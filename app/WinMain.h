@@ -13,8 +13,11 @@
 // and ends the program. Without a display to show the window on, it says so
 // and ends with status 1. `App` is the application class, so a benchmark can
 // run the very same start-up with a probe around it.
+// `static`: MinGW's compiler gives every function named WinMain the plain C
+// name of Windows' entry point; kept inside each file that calls it, this one
+// cannot take the place of the entry point that Qt provides and that calls main().
 template<typename App = TApplication>
-int WinMain(int argc, char **argv)
+static int WinMain(int argc, char **argv)
 {
     std::optional<WindowSystemCheck> check(std::in_place, argc > 0 ? argv[0] : nullptr);
     App app(argc, argv);
