@@ -2,36 +2,24 @@
 
 #include "IntText.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace layout {
 namespace {
 
-// How a line ends. Lines keep the ending they were read with; lines we write
-// end in CR LF.
-enum class Ending : unsigned char { None, Lf, Cr, CrLf };
-
-std::string_view endingBytes(Ending ending)
-{
-    switch (ending) {
-    case Ending::Lf:
-        return "\n";
-    case Ending::Cr:
-        return "\r";
-    case Ending::CrLf:
-        return "\r\n";
-    case Ending::None:
-        break;
-    }
-    return {};
-}
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view NewLine = "\r\n";
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -43,15 +31,69 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string asciiLower(std::string_view text)
 {
     std::string lower(text);
-    for (char &c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::transform(lower.begin(), lower.end(), lower.begin(), lowerAscii);
     return lower;
 }
+
+// `lower` is already in lower case.
+bool sameName(std::string_view name, std::string_view lower)
+{
+    return name.size() == lower.size()
+        && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) { return lowerAscii(a) == b; });
+}
+
+// One line: its bytes are [begin, end); the next line starts at next, after
+// its line end (next == end for a last line without one).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t next = 0;
+};
+
+// Goes through the lines of a text. The next CR and the next LF are each
+// found once with memchr and kept until passed, so a text of only lone CRs
+// or only LFs still costs one pass.
+class LineWalker {
+public:
+    LineWalker(std::string_view text, std::size_t from) : m_text(text), m_pos(from) {}
+
+    bool next(Line &line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const std::size_t end = std::min(find('\n', m_lf), find('\r', m_cr));
+        std::size_t next = end;
+        if (end < m_text.size())
+            next = (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n') ? end + 2 : end + 1;
+        line = {m_pos, end, next};
+        m_pos = next;
+        return true;
+    }
+
+private:
+    std::size_t find(char c, std::size_t &kept)
+    {
+        if (kept == Unknown || kept < m_pos) {
+            const void *hit = std::memchr(m_text.data() + m_pos, c, m_text.size() - m_pos);
+            kept = hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - m_text.data()) : m_text.size();
+        }
+        return kept;
+    }
+
+    static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
+    std::string_view m_text;
+    std::size_t m_pos;
+    std::size_t m_lf = Unknown;
+    std::size_t m_cr = Unknown;
+};
 
 // What one line of the text means.
 struct LineMeaning {
@@ -67,7 +109,6 @@ struct LineMeaning {
 LineMeaning classify(std::string_view line)
 {
     // Editors that save UTF-8 may put a byte-order mark before the first line.
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     std::size_t start = line.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     while (start < line.size() && isBlank(line[start]))
         ++start;
@@ -91,301 +132,187 @@ LineMeaning classify(std::string_view line)
     return {LineMeaning::Key, key};
 }
 
-// The value of a line already known to be a key line.
-std::string_view keyLineValue(std::string_view line)
+// A section header line: where the line starts, where its bytes end (before
+// its line end), and the section's name.
+struct Header {
+    std::size_t lineBegin = 0;
+    std::size_t lineEnd = 0;
+    std::string_view name;
+};
+
+// The first header line that starts at or after `from`. Looks only at the
+// "[" bytes of the text (found with memchr) and the few bytes before each, so
+// a search costs little more than reading the text once.
+bool nextHeader(std::string_view text, std::size_t from, Header &header)
 {
-    return trimBlanks(line.substr(line.find('=') + 1));
+    std::size_t open = from;
+    while (open < text.size()) {
+        const void *hit = std::memchr(text.data() + open, '[', text.size() - open);
+        if (!hit)
+            return false;
+        open = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
+        // Only blanks, after a byte-order mark, may stand before it on its line.
+        std::size_t start = open;
+        while (start > 0 && isBlank(text[start - 1]))
+            --start;
+        if (start >= ByteOrderMark.size()
+            && text.substr(start - ByteOrderMark.size(), ByteOrderMark.size()) == ByteOrderMark)
+            start -= ByteOrderMark.size();
+        if (start == 0 || isLineEnd(text[start - 1])) {
+            std::size_t end = open + 1;
+            while (end < text.size() && !isLineEnd(text[end]))
+                ++end;
+            const std::string_view line = text.substr(start, end - start);
+            const LineMeaning meaning = classify(line);
+            if (meaning.kind == LineMeaning::Section) {
+                header = {start, end, meaning.name};
+                return true;
+            }
+            open = end;
+            continue;
+        }
+        ++open;
+    }
+    return false;
+}
+
+// Where a section stands in the text: its header line's bytes end at
+// headerEnd; its lines run from there (the header's line end first) to
+// bodyEnd, the start of the next header line or the end of the text.
+struct Place {
+    std::size_t headerEnd = 0;
+    std::size_t bodyEnd = 0;
+};
+
+// The first section of each name in `lowerNames` (distinct, lower case), in
+// one pass that stops once every name is found.
+std::vector<std::optional<Place>> locate(std::string_view text, const std::vector<std::string> &lowerNames)
+{
+    std::vector<std::optional<Place>> places(lowerNames.size());
+    if (lowerNames.empty())
+        return places;
+    std::unordered_map<std::string_view, std::size_t> wanted;
+    wanted.reserve(lowerNames.size());
+    for (std::size_t i = 0; i < lowerNames.size(); ++i)
+        wanted.emplace(lowerNames[i], i);
+
+    std::size_t missing = lowerNames.size();
+    std::optional<Place> *open = nullptr; // found, its end not yet
+    std::string lowered;
+    Header header;
+    for (std::size_t from = 0; nextHeader(text, from, header); from = header.lineEnd) {
+        if (open) {
+            (*open)->bodyEnd = header.lineBegin;
+            open = nullptr;
+            if (missing == 0)
+                break;
+        }
+        lowered.assign(header.name);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
+        const auto found = wanted.find(lowered);
+        if (found != wanted.end() && !places[found->second]) {
+            places[found->second] = Place{header.lineEnd, text.size()};
+            open = &places[found->second];
+            --missing;
+        }
+    }
+    return places;
+}
+
+// A section's lines, from its header's line end on: the first line walked is
+// what is left of the header line. Finds the first key line of the name
+// (lower case) and the last key line before it (the header when none).
+std::optional<Line> findKey(std::string_view section, std::string_view lowerKey, Line &lastKey)
+{
+    LineWalker lines(section, 0);
+    Line line;
+    lastKey = {0, 0, 0};
+    if (lines.next(line))
+        lastKey = line;
+    while (lines.next(line)) {
+        const LineMeaning meaning = classify(section.substr(line.begin, line.end - line.begin));
+        if (meaning.kind != LineMeaning::Key)
+            continue;
+        if (sameName(meaning.name, lowerKey))
+            return line;
+        lastKey = line;
+    }
+    return std::nullopt;
+}
+
+std::string_view valueOf(std::string_view keyLine)
+{
+    return trimBlanks(keyLine.substr(keyLine.find('=') + 1)).substr(0, IniDocument::MaxValueLength);
+}
+
+// Writes one key into a section's lines held apart (see findKey).
+void writeKey(std::string &section, std::string_view key, std::string_view value)
+{
+    Line lastKey;
+    if (const auto line = findKey(section, asciiLower(trimBlanks(key)), lastKey)) {
+        // The key's spelling and the blanks before its value stay.
+        std::size_t start = section.find('=', line->begin) + 1;
+        while (start < line->end && isBlank(section[start]))
+            ++start;
+        section.replace(start, line->end - start, value);
+        return;
+    }
+    std::string added;
+    if (lastKey.next == lastKey.end) // the text's last line, without a line end
+        added.append(NewLine);
+    added.append(key).append("=").append(value).append(NewLine);
+    section.insert(lastKey.next, added);
 }
 
 } // namespace
 
-// The text is kept as pieces that point into one append-only byte store: the
-// file's bytes first, then every line written since. A piece is either a run
-// of untouched lines (its bytes include their line ends) or a single line
-// without its line end plus the line end it had. Rewriting a key line points
-// its piece at new bytes; nothing in the store is ever changed, so copying the
-// document copies plain offsets.
-//
-// Only the first section of each name is live. A section holds its header
-// line, then its lines up to and including its last key line, then its tail:
-// the lines after the last key line, including any later section of a name
-// already seen (such a section is never read or written, so it is kept as
-// bytes). New keys go between the last key line and the tail.
-struct IniDocument::Data {
-    struct Piece {
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        Ending ending = Ending::None;
-    };
-
-    struct KeyEntry {
-        std::string lowerName;
-        std::size_t line; // index into Section::lines
-        Piece value;      // where the value stands, blanks trimmed, so a read
-                          // costs nothing however long the line
-    };
-
-    static constexpr std::size_t NoKey = static_cast<std::size_t>(-1);
-
-    struct Section {
-        Piece header;
-        std::vector<Piece> lines; // [0, keyEnd): up to the last key line; the rest is the tail
-        std::size_t keyEnd = 0;
-        std::vector<KeyEntry> keys; // the first line of each key, in order
-        // Built once a section has many keys so that lookups stay constant
-        // time in large sections; maps a lower-cased name to an index in keys.
-        std::unordered_map<std::string, std::size_t> keyIndex;
-
-        static constexpr std::size_t IndexThreshold = 16;
-
-        // An index into keys, or NoKey.
-        std::size_t findKey(const std::string &lowerName) const
-        {
-            if (keys.size() >= IndexThreshold) {
-                const auto found = keyIndex.find(lowerName);
-                return found == keyIndex.end() ? NoKey : found->second;
-            }
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i].lowerName == lowerName)
-                    return i;
-            }
-            return NoKey;
-        }
-
-        void addKey(std::string lowerName, std::size_t line, Piece value)
-        {
-            keys.push_back({std::move(lowerName), line, value});
-            if (keys.size() == IndexThreshold) {
-                keyIndex.reserve(keys.size() * 2);
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    keyIndex.emplace(keys[i].lowerName, i);
-            } else if (keys.size() > IndexThreshold) {
-                keyIndex.emplace(keys.back().lowerName, keys.size() - 1);
-            }
-        }
-    };
-
-    std::string store;
-    std::vector<Piece> preamble; // lines before the first section
-    std::vector<Section> sections;
-    std::unordered_map<std::string, std::size_t> sectionIndex; // lower-cased name -> sections
-
-    std::string_view text(const Piece &piece) const
-    {
-        return std::string_view(store).substr(piece.offset, piece.length);
-    }
-
-    // The value of a key line: after the first "=", blanks trimmed.
-    Piece valueOf(const Piece &line) const
-    {
-        const std::string_view value = keyLineValue(text(line));
-        return {static_cast<std::size_t>(value.data() - store.data()), value.size(), Ending::None};
-    }
-
-    Piece appendLine(std::string_view a, std::string_view b, std::string_view c)
-    {
-        Piece piece{store.size(), a.size() + b.size() + c.size(), Ending::CrLf};
-        store.append(a).append(b).append(c);
-        return piece;
-    }
-
-    void parse();
-    static void addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length);
-
-    // A key's value as read: blanks trimmed, at most MaxValueLength bytes.
-    std::optional<std::string_view> value(std::string_view section, std::string_view key) const
-    {
-        const auto found = sectionIndex.find(asciiLower(trimBlanks(section)));
-        if (found == sectionIndex.end())
-            return std::nullopt;
-        const Section &target = sections[found->second];
-        const std::size_t entry = target.findKey(asciiLower(trimBlanks(key)));
-        if (entry == NoKey)
-            return std::nullopt;
-        return text(target.keys[entry].value).substr(0, MaxValueLength);
-    }
-
-    Piece &lastPiece();
-    void endLastLine();
-};
-
-// Untouched lines that follow each other become one piece. A key line's piece
-// never grows: it keeps its line end apart, and a key line without one is the
-// text's last line.
-void IniDocument::Data::addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length)
-{
-    if (!pieces.empty()) {
-        Piece &last = pieces.back();
-        if (last.ending == Ending::None && last.offset + last.length == offset) {
-            last.length += length;
-            return;
-        }
-    }
-    pieces.push_back({offset, length, Ending::None});
-}
-
-void IniDocument::Data::parse()
-{
-    const std::string_view all(store);
-    Section *current = nullptr; // the live section lines are added to
-    bool inRepeat = false;      // inside a later section of a name already seen
-
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        std::size_t end = pos;
-        while (end < all.size() && all[end] != '\r' && all[end] != '\n')
-            ++end;
-        Ending ending = Ending::None;
-        std::size_t next = end;
-        if (end < all.size()) {
-            if (all[end] == '\n') {
-                ending = Ending::Lf;
-                next = end + 1;
-            } else if (end + 1 < all.size() && all[end + 1] == '\n') {
-                ending = Ending::CrLf;
-                next = end + 2;
-            } else {
-                ending = Ending::Cr;
-                next = end + 1;
-            }
-        }
-
-        const std::string_view line = all.substr(pos, end - pos);
-        const LineMeaning meaning = classify(line);
-        if (meaning.kind == LineMeaning::Section) {
-            auto [slot, added] = sectionIndex.try_emplace(asciiLower(meaning.name), sections.size());
-            if (added) {
-                sections.emplace_back();
-                current = &sections.back();
-                current->header = {pos, end - pos, ending};
-                inRepeat = false;
-            } else {
-                inRepeat = true;
-                addUntouched(current->lines, pos, next - pos);
-            }
-        } else if (meaning.kind == LineMeaning::Key && current && !inRepeat) {
-            current->lines.push_back({pos, end - pos, ending});
-            current->keyEnd = current->lines.size();
-            std::string lowerName = asciiLower(meaning.name);
-            if (current->findKey(lowerName) == NoKey)
-                current->addKey(std::move(lowerName), current->keyEnd - 1, valueOf(current->lines.back()));
-        } else if (current) {
-            addUntouched(current->lines, pos, next - pos);
-        } else {
-            addUntouched(preamble, pos, next - pos);
-        }
-        pos = next;
-    }
-}
-
-// The piece that holds the text's last line. Only called when the text is not
-// empty; every piece holds at least one byte or a line end.
-IniDocument::Data::Piece &IniDocument::Data::lastPiece()
-{
-    if (!sections.empty()) {
-        Section &last = sections.back();
-        return last.lines.empty() ? last.header : last.lines.back();
-    }
-    return preamble.back();
-}
-
-// Before anything is added after the text's last line, that line gets a line
-// end if it has none.
-void IniDocument::Data::endLastLine()
-{
-    if (sections.empty() && preamble.empty())
-        return;
-    Piece &last = lastPiece();
-    if (last.ending != Ending::None)
-        return;
-    const std::string_view bytes = text(last);
-    if (bytes.empty() || (bytes.back() != '\n' && bytes.back() != '\r'))
-        last.ending = Ending::CrLf;
-}
-
-IniDocument::IniDocument() : d(std::make_unique<Data>()) {}
-
-IniDocument::IniDocument(std::string_view bytes) : d(std::make_unique<Data>())
-{
-    d->store.assign(bytes);
-    d->parse();
-}
-
-IniDocument::IniDocument(const IniDocument &other)
-    : d(other.d ? std::make_unique<Data>(*other.d) : std::make_unique<Data>())
-{
-}
-
-IniDocument::IniDocument(IniDocument &&) noexcept = default;
-
-IniDocument &IniDocument::operator=(const IniDocument &other)
-{
-    if (this != &other)
-        d = other.d ? std::make_unique<Data>(*other.d) : std::make_unique<Data>();
-    return *this;
-}
-
-IniDocument &IniDocument::operator=(IniDocument &&) noexcept = default;
-
-IniDocument::~IniDocument() = default;
-
-// A moved-from document has no Data; it reads as empty and starts afresh on
-// the first write.
-
 std::string IniDocument::readString(std::string_view section, std::string_view key,
                                     std::string_view fallback) const
 {
-    const auto value = d ? d->value(section, key) : std::nullopt;
-    return std::string(value ? *value : fallback);
+    const Key wanted{section, key};
+    std::optional<std::string> value = std::move(read(std::span(&wanted, 1))[0]);
+    return value ? std::move(*value) : std::string(fallback);
 }
 
 std::int32_t IniDocument::readInteger(std::string_view section, std::string_view key,
                                       std::int32_t fallback) const
 {
-    const auto value = d ? d->value(section, key) : std::nullopt;
+    const Key wanted{section, key};
+    const std::optional<std::string> value = std::move(read(std::span(&wanted, 1))[0]);
     return value ? textToInt(*value).value_or(fallback) : fallback;
+}
+
+std::vector<std::optional<std::string>> IniDocument::read(std::span<const Key> keys) const
+{
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> nameIndex;
+    std::vector<std::size_t> sectionOf;
+    sectionOf.reserve(keys.size());
+    for (const Key &k : keys) {
+        const auto [slot, added] = nameIndex.try_emplace(asciiLower(trimBlanks(k.section)), names.size());
+        if (added)
+            names.push_back(slot->first);
+        sectionOf.push_back(slot->second);
+    }
+    const std::vector<std::optional<Place>> places = locate(m_text, names);
+
+    std::vector<std::optional<std::string>> values(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::optional<Place> &place = places[sectionOf[i]];
+        if (!place)
+            continue;
+        const std::string_view lines = std::string_view(m_text).substr(place->headerEnd, place->bodyEnd - place->headerEnd);
+        Line lastKey;
+        if (const auto line = findKey(lines, asciiLower(trimBlanks(keys[i].key)), lastKey))
+            values[i] = std::string(valueOf(lines.substr(line->begin, line->end - line->begin)));
+    }
+    return values;
 }
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!d)
-        d = std::make_unique<Data>();
-    Data &data = *d;
-    std::string lowerKey = asciiLower(trimBlanks(key));
-
-    std::string lowerSection = asciiLower(trimBlanks(section));
-    const auto found = data.sectionIndex.find(lowerSection);
-    if (found == data.sectionIndex.end()) {
-        data.endLastLine();
-        Data::Section added;
-        added.header = data.appendLine("[", section, "]");
-        added.lines.push_back(data.appendLine(key, "=", value));
-        added.keyEnd = 1;
-        added.addKey(std::move(lowerKey), 0, data.valueOf(added.lines[0]));
-        data.sectionIndex.emplace(std::move(lowerSection), data.sections.size());
-        data.sections.push_back(std::move(added));
-        return;
-    }
-
-    Data::Section &target = data.sections[found->second];
-    if (const std::size_t entry = target.findKey(lowerKey); entry != Data::NoKey) {
-        Data::KeyEntry &present = target.keys[entry];
-        Data::Piece &line = target.lines[present.line];
-        const Ending ending = line.ending;
-        line = data.appendLine(key, "=", value);
-        line.ending = ending;
-        present.value = data.valueOf(line);
-        return;
-    }
-
-    Data::Piece &before = target.keyEnd == 0 ? target.header : target.lines[target.keyEnd - 1];
-    if (before.ending == Ending::None)
-        before.ending = Ending::CrLf;
-    // The tail after keyEnd is one piece of untouched lines, so this insert is cheap.
-    const Data::Piece line = data.appendLine(key, "=", value);
-    target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(target.keyEnd), line);
-    target.addKey(std::move(lowerKey), target.keyEnd, data.valueOf(line));
-    ++target.keyEnd;
+    const Entry entry{std::string(section), std::string(key), std::string(value)};
+    write(std::span<const Entry>(&entry, 1));
 }
 
 void IniDocument::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -393,36 +320,76 @@ void IniDocument::writeInteger(std::string_view section, std::string_view key, s
     writeString(section, key, intToText(value));
 }
 
-std::string IniDocument::bytes() const
+// Each section written is taken apart once, from its header's line end to
+// the next header: the entries are applied to these pieces in turn, and the
+// text is put together again around them. A section the text lacks starts as
+// a new header's line end and goes at the end, in the order first written.
+void IniDocument::write(std::span<const Entry> entries)
 {
-    std::string out;
-    if (!d)
-        return out;
-    const Data &data = *d;
-    const auto put = [&](const Data::Piece &piece) {
-        out.append(data.text(piece));
-        out.append(endingBytes(piece.ending));
+    struct Written {
+        std::string lowerName;
+        std::string header; // for a new section, its header line
+        std::optional<Place> place;
+        std::string lines;
+        bool started = false;
     };
-    std::size_t size = 0;
-    const auto measure = [&](const Data::Piece &piece) {
-        size += piece.length + endingBytes(piece.ending).size();
-    };
-    for (const Data::Piece &piece : data.preamble)
-        measure(piece);
-    for (const Data::Section &section : data.sections) {
-        measure(section.header);
-        for (const Data::Piece &piece : section.lines)
-            measure(piece);
+    std::vector<Written> sections;
+    std::unordered_map<std::string, std::size_t> sectionIndex;
+    std::vector<std::size_t> sectionOf;
+    for (const Entry &entry : entries) {
+        std::string lower = asciiLower(trimBlanks(entry.section));
+        const auto [slot, added] = sectionIndex.try_emplace(lower, sections.size());
+        if (added)
+            sections.push_back({std::move(lower), {}, {}, {}, false});
+        sectionOf.push_back(slot->second);
     }
-    out.reserve(size);
-    for (const Data::Piece &piece : data.preamble)
-        put(piece);
-    for (const Data::Section &section : data.sections) {
-        put(section.header);
-        for (const Data::Piece &piece : section.lines)
-            put(piece);
+    std::vector<std::string> names;
+    for (const Written &section : sections)
+        names.push_back(section.lowerName);
+    const std::vector<std::optional<Place>> places = locate(m_text, names);
+
+    std::vector<std::size_t> added; // new sections, in the order first written
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Written &section = sections[sectionOf[i]];
+        if (!section.started) {
+            section.started = true;
+            section.place = places[sectionOf[i]];
+            if (section.place) {
+                section.lines = m_text.substr(section.place->headerEnd, section.place->bodyEnd - section.place->headerEnd);
+            } else {
+                section.header = "[" + entries[i].section + "]";
+                section.lines = NewLine;
+                added.push_back(sectionOf[i]);
+            }
+        }
+        writeKey(section.lines, entries[i].key, entries[i].value);
     }
-    return out;
+
+    std::vector<const Written *> present;
+    for (const Written &section : sections) {
+        if (section.place)
+            present.push_back(&section);
+    }
+    std::sort(present.begin(), present.end(),
+              [](const Written *a, const Written *b) { return a->place->headerEnd < b->place->headerEnd; });
+
+    std::size_t size = m_text.size();
+    for (const Written &section : sections)
+        size += section.header.size() + section.lines.size() + NewLine.size();
+    std::string text;
+    text.reserve(size);
+    std::size_t copied = 0;
+    for (const Written *section : present) {
+        text.append(m_text, copied, section->place->headerEnd - copied);
+        text.append(section->lines);
+        copied = section->place->bodyEnd;
+    }
+    text.append(m_text, copied);
+    if (!added.empty() && !text.empty() && !isLineEnd(text.back()))
+        text.append(NewLine);
+    for (std::size_t index : added)
+        text.append(sections[index].header).append(sections[index].lines);
+    m_text = std::move(text);
 }
 
 } // namespace layout
