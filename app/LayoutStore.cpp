@@ -6,11 +6,13 @@
 #include "LayoutFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -103,8 +105,14 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
 {
     QLockFile lock(path + ".lock");
     lock.setStaleLockTime(0); // a live copy's lock is never broken; a dead copy's always
-    if (!lock.tryLock(LockWaitMs))
-        unableToWrite(path);
+    // Asked for again every few milliseconds (QLockFile's own wait doubles up
+    // to seconds, and would lose every turn to a copy that saves often).
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            unableToWrite(path);
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
+    }
 
     // A symbolic link stays; the file it leads to is replaced.
     const std::string target = FileSystem::FollowLinks(path.toStdString());
