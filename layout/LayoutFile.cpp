@@ -1,7 +1,6 @@
 #include "LayoutFile.h"
 
 #include "ComponentName.h"
-
 #include "IntText.h"
 
 #include <algorithm>
