@@ -59,4 +59,15 @@ bool ReplaceFile(const std::string &from, const std::string &to);
 
 bool RemoveFile(const std::string &path);
 
+enum class LockResult { Locked, Busy, Failed };
+
+// Takes the lock that `path` (a lock file, made when missing) stands for,
+// without waiting: Busy while another process holds it. The system lets go
+// of a lock when its process ends, however it ends, so a crashed process
+// never keeps it.
+LockResult TryLock(const std::string &path, Handle &handle);
+
+// Lets go of the lock and removes its lock file.
+void Unlock(const std::string &path, Handle handle);
+
 } // namespace FileSystem

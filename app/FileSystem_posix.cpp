@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,35 @@ bool ReplaceFile(const std::string &from, const std::string &to)
 bool RemoveFile(const std::string &path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+LockResult TryLock(const std::string &path, Handle &handle)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return LockResult::Failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+        ::close(fd);
+        return busy ? LockResult::Busy : LockResult::Failed;
+    }
+    // The holder before us may have removed the file just before letting go:
+    // then this lock is on a file no one else will open, and counts for nothing.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev
+        || held.st_ino != named.st_ino) {
+        ::close(fd);
+        return LockResult::Busy;
+    }
+    handle = fd;
+    return LockResult::Locked;
+}
+
+void Unlock(const std::string &path, Handle handle)
+{
+    // Removed while still held, so that no one locks a file about to go.
+    ::unlink(path.c_str());
+    ::close(fdOf(handle));
 }
 
 } // namespace FileSystem

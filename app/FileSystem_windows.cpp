@@ -161,4 +161,32 @@ bool RemoveFile(const std::string &path)
     return DeleteFileW(wide(path).c_str()) != 0;
 }
 
+LockResult TryLock(const std::string &path, Handle &handle)
+{
+    // Deleted when the last handle to it closes, also when a process ends.
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Access is denied to a lock file whose deletion is pending: its
+        // holder is letting go of it.
+        return GetLastError() == ERROR_ACCESS_DENIED ? LockResult::Busy : LockResult::Failed;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(file);
+        return busy ? LockResult::Busy : LockResult::Failed;
+    }
+    handle = reinterpret_cast<Handle>(file);
+    return LockResult::Locked;
+}
+
+void Unlock(const std::string &, Handle handle)
+{
+    OVERLAPPED whole{};
+    UnlockFileEx(handleOf(handle), 0, 1, 0, &whole);
+    CloseHandle(handleOf(handle));
+}
+
 } // namespace FileSystem

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -86,6 +85,32 @@ bool replaceWith(const std::string &target, const std::string &bytes, bool keepP
     return false;
 }
 
+// The lock that makes a save one step against other copies, held from the
+// read to the rename. Asked for every few milliseconds until LockWaitMs have
+// passed; then, or when the lock file cannot be made at all, the save fails.
+class FileLock {
+public:
+    explicit FileLock(const QString &file) : m_path((file + ".lock").toStdString())
+    {
+        const QDeadlineTimer deadline(LockWaitMs);
+        for (;;) {
+            const FileSystem::LockResult result = FileSystem::TryLock(m_path, m_handle);
+            if (result == FileSystem::LockResult::Locked)
+                return;
+            if (result == FileSystem::LockResult::Failed || deadline.hasExpired())
+                unableToWrite(file);
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
+        }
+    }
+    ~FileLock() { FileSystem::Unlock(m_path, m_handle); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    std::string m_path;
+    FileSystem::Handle m_handle{};
+};
+
 } // namespace
 
 QString LayoutFilePath()
@@ -103,17 +128,7 @@ layout::IniDocument ReadLayoutFile(const QString &path)
 
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update)
 {
-    QLockFile lock(path + ".lock");
-    lock.setStaleLockTime(0); // a live copy's lock is never broken; a dead copy's always
-    // Asked for again every few milliseconds (QLockFile's own wait doubles up
-    // to seconds, and would lose every turn to a copy that saves often).
-    const QDeadlineTimer deadline(LockWaitMs);
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            unableToWrite(path);
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
-    }
-
+    const FileLock lock(path);
     // A symbolic link stays; the file it leads to is replaced.
     const std::string target = FileSystem::FollowLinks(path.toStdString());
     if (target.empty())

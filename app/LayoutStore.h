@@ -24,9 +24,9 @@ layout::IniDocument ReadLayoutFile(const QString &path);
 // write permission, even for a user who could write it (root).
 //
 // Copies of the program that share the file take turns: each update holds
-// the lock file beside it (<path>.lock) from its read to its rename, so every
-// update starts from the newest file. A lock that is not had within a few
-// seconds fails the update; the lock of a copy that died is taken over.
+// a lock on the file <path>.lock from its read to its rename, so every update
+// starts from the newest file. A lock that is not had within a few seconds
+// fails the update; a copy that dies lets go of its lock with its process.
 // Holding the lock, an update also removes the temporary files that a
 // crashed update left (<file>.cafelayout-XXXXXX).
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update);
