@@ -58,9 +58,19 @@ struct Line {
     std::size_t next = 0;
 };
 
-// Goes through the lines of a text. The next CR and the next LF are each
-// found once with memchr and kept until passed, so a text of only lone CRs
-// or only LFs still costs one pass.
+// Where the line that holds `pos` ends: the first CR or LF from there, or the
+// end of the text. A plain loop: a line end is usually a few bytes away, and
+// a long line costs about a nanosecond a byte, whatever the text holds.
+std::size_t lineEnd(std::string_view text, std::size_t pos)
+{
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    while (pos < size && data[pos] != '\r' && data[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
+// Goes through the lines of a text.
 class LineWalker {
 public:
     LineWalker(std::string_view text, std::size_t from) : m_text(text), m_pos(from) {}
@@ -69,7 +79,7 @@ public:
     {
         if (m_pos >= m_text.size())
             return false;
-        const std::size_t end = std::min(find('\n', m_lf), find('\r', m_cr));
+        const std::size_t end = lineEnd(m_text, m_pos);
         std::size_t next = end;
         if (end < m_text.size())
             next = (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n') ? end + 2 : end + 1;
@@ -79,20 +89,8 @@ public:
     }
 
 private:
-    std::size_t find(char c, std::size_t &kept)
-    {
-        if (kept == Unknown || kept < m_pos) {
-            const void *hit = std::memchr(m_text.data() + m_pos, c, m_text.size() - m_pos);
-            kept = hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - m_text.data()) : m_text.size();
-        }
-        return kept;
-    }
-
-    static constexpr std::size_t Unknown = static_cast<std::size_t>(-1);
     std::string_view m_text;
     std::size_t m_pos;
-    std::size_t m_lf = Unknown;
-    std::size_t m_cr = Unknown;
 };
 
 // What one line of the text means.
@@ -140,38 +138,38 @@ struct Header {
     std::string_view name;
 };
 
-// The first header line that starts at or after `from`. Looks only at the
-// "[" bytes of the text (found with memchr) and the few bytes before each, so
-// a search costs little more than reading the text once.
+// The first header line that starts at or after `from`, which is the start
+// of a line or the line end before one. Looks at the first bytes of each line
+// and passes over the rest, one byte at a time, so any text costs about one
+// read of it.
 bool nextHeader(std::string_view text, std::size_t from, Header &header)
 {
-    std::size_t open = from;
-    while (open < text.size()) {
-        const void *hit = std::memchr(text.data() + open, '[', text.size() - open);
-        if (!hit)
-            return false;
-        open = static_cast<std::size_t>(static_cast<const char *>(hit) - text.data());
-        // Only blanks, after a byte-order mark, may stand before it on its line.
-        std::size_t start = open;
-        while (start > 0 && isBlank(text[start - 1]))
-            --start;
-        if (start >= ByteOrderMark.size()
-            && text.substr(start - ByteOrderMark.size(), ByteOrderMark.size()) == ByteOrderMark)
-            start -= ByteOrderMark.size();
-        if (start == 0 || isLineEnd(text[start - 1])) {
-            std::size_t end = open + 1;
-            while (end < text.size() && !isLineEnd(text[end]))
-                ++end;
-            const std::string_view line = text.substr(start, end - start);
-            const LineMeaning meaning = classify(line);
-            if (meaning.kind == LineMeaning::Section) {
-                header = {start, end, meaning.name};
-                return true;
-            }
-            open = end;
+    const std::size_t size = text.size();
+    std::size_t pos = from;
+    while (pos < size) {
+        if (isLineEnd(text[pos])) { // a CR LF reads as two line ends here: the line between is empty
+            ++pos;
             continue;
         }
-        ++open;
+        const std::size_t start = pos;
+        if (text.substr(pos, ByteOrderMark.size()) == ByteOrderMark)
+            pos += ByteOrderMark.size();
+        while (pos < size && isBlank(text[pos]))
+            ++pos;
+        if (pos < size && text[pos] == '[') {
+            const std::size_t open = pos;
+            std::size_t close = open + 1;
+            while (close < size && text[close] != ']' && !isLineEnd(text[close]))
+                ++close;
+            const std::size_t end = lineEnd(text, close);
+            if (close < end) {
+                header = {start, end, trimBlanks(text.substr(open + 1, close - open - 1))};
+                return true;
+            }
+            pos = end;
+            continue;
+        }
+        pos = lineEnd(text, pos);
     }
     return false;
 }
@@ -196,6 +194,16 @@ std::vector<std::optional<Place>> locate(std::string_view text, const std::vecto
     for (std::size_t i = 0; i < lowerNames.size(); ++i)
         wanted.emplace(lowerNames[i], i);
 
+    // Most headers of a large file are none of the names asked for: their
+    // length or first letter says so before any lookup.
+    std::size_t shortest = lowerNames[0].size(), longest = 0;
+    bool firstLetters[256] = {};
+    for (const std::string &name : lowerNames) {
+        shortest = std::min(shortest, name.size());
+        longest = std::max(longest, name.size());
+        firstLetters[static_cast<unsigned char>(name.empty() ? '\0' : name[0])] = true;
+    }
+
     std::size_t missing = lowerNames.size();
     std::optional<Place> *open = nullptr; // found, its end not yet
     std::string lowered;
@@ -207,6 +215,10 @@ std::vector<std::optional<Place>> locate(std::string_view text, const std::vecto
             if (missing == 0)
                 break;
         }
+        const std::size_t length = header.name.size();
+        if (length < shortest || length > longest
+            || !firstLetters[static_cast<unsigned char>(length == 0 ? '\0' : lowerAscii(header.name[0]))])
+            continue;
         lowered.assign(header.name);
         std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
         const auto found = wanted.find(lowered);
@@ -219,49 +231,102 @@ std::vector<std::optional<Place>> locate(std::string_view text, const std::vecto
     return places;
 }
 
-// A section's lines, from its header's line end on: the first line walked is
-// what is left of the header line. Finds the first key line of the name
-// (lower case) and the last key line before it (the header when none).
-std::optional<Line> findKey(std::string_view section, std::string_view lowerKey, Line &lastKey)
+// What one pass over a section's lines finds: the first key line of each name
+// asked for, and the section's last key line. `lines` runs from the header's
+// line end on, so the first line walked is what is left of the header line:
+// the last key line is that one when the section has no key.
+struct KeyLines {
+    std::vector<std::optional<Line>> found;
+    Line lastKey;
+};
+
+// `lowerKeys` are distinct and in lower case. With `needLast` false the pass
+// ends once every key is found.
+KeyLines findKeys(std::string_view lines, const std::vector<std::string_view> &lowerKeys, bool needLast)
 {
-    LineWalker lines(section, 0);
+    KeyLines result;
+    result.found.resize(lowerKeys.size());
+    std::size_t missing = lowerKeys.size();
+    std::size_t shortest = std::string_view::npos, longest = 0;
+    for (std::string_view key : lowerKeys) {
+        shortest = std::min(shortest, key.size());
+        longest = std::max(longest, key.size());
+    }
+
+    LineWalker walker(lines, 0);
     Line line;
-    lastKey = {0, 0, 0};
-    if (lines.next(line))
-        lastKey = line;
-    while (lines.next(line)) {
-        const LineMeaning meaning = classify(section.substr(line.begin, line.end - line.begin));
+    if (walker.next(line))
+        result.lastKey = line;
+    while ((missing > 0 || needLast) && walker.next(line)) {
+        const LineMeaning meaning = classify(lines.substr(line.begin, line.end - line.begin));
         if (meaning.kind != LineMeaning::Key)
             continue;
-        if (sameName(meaning.name, lowerKey))
-            return line;
-        lastKey = line;
+        result.lastKey = line;
+        if (missing == 0 || meaning.name.size() < shortest || meaning.name.size() > longest)
+            continue;
+        for (std::size_t i = 0; i < lowerKeys.size(); ++i) {
+            if (!result.found[i] && sameName(meaning.name, lowerKeys[i])) {
+                result.found[i] = line;
+                --missing;
+                break;
+            }
+        }
     }
-    return std::nullopt;
+    return result;
 }
 
+// A key line's value as read: after the first "=", blanks trimmed, cut to
+// the longest value read.
 std::string_view valueOf(std::string_view keyLine)
 {
     return trimBlanks(keyLine.substr(keyLine.find('=') + 1)).substr(0, IniDocument::MaxValueLength);
 }
 
-// Writes one key into a section's lines held apart (see findKey).
-void writeKey(std::string &section, std::string_view key, std::string_view value)
+// Where the value of a key line starts: after the "=" and the blanks that
+// follow it.
+std::size_t valueStart(std::string_view text, const Line &line)
 {
-    Line lastKey;
-    if (const auto line = findKey(section, asciiLower(trimBlanks(key)), lastKey)) {
-        // The key's spelling and the blanks before its value stay.
-        std::size_t start = section.find('=', line->begin) + 1;
-        while (start < line->end && isBlank(section[start]))
-            ++start;
-        section.replace(start, line->end - start, value);
-        return;
+    std::size_t start = text.find('=', line.begin) + 1;
+    while (start < line.end && isBlank(text[start]))
+        ++start;
+    return start;
+}
+
+// Keys asked for, grouped by section: the distinct sections in the order
+// first asked for, and for each its distinct keys (lower case) in the same way.
+struct Grouped {
+    std::vector<std::string> sections;             // lower case
+    std::vector<std::vector<std::string>> keys;     // per section, lower case
+    std::vector<std::pair<std::size_t, std::size_t>> slot; // per key asked: section, key
+};
+
+template<typename Item, typename SectionOf, typename KeyOf>
+Grouped group(std::span<const Item> items, SectionOf sectionOf, KeyOf keyOf)
+{
+    Grouped grouped;
+    std::unordered_map<std::string, std::size_t> sectionIndex;
+    std::vector<std::unordered_map<std::string, std::size_t>> keyIndex;
+    grouped.slot.reserve(items.size());
+    for (const Item &item : items) {
+        std::string section = asciiLower(trimBlanks(sectionOf(item)));
+        auto [s, newSection] = sectionIndex.try_emplace(section, grouped.sections.size());
+        if (newSection) {
+            grouped.sections.push_back(std::move(section));
+            grouped.keys.emplace_back();
+            keyIndex.emplace_back();
+        }
+        std::string key = asciiLower(trimBlanks(keyOf(item)));
+        auto [k, newKey] = keyIndex[s->second].try_emplace(key, grouped.keys[s->second].size());
+        if (newKey)
+            grouped.keys[s->second].push_back(std::move(key));
+        grouped.slot.emplace_back(s->second, k->second);
     }
-    std::string added;
-    if (lastKey.next == lastKey.end) // the text's last line, without a line end
-        added.append(NewLine);
-    added.append(key).append("=").append(value).append(NewLine);
-    section.insert(lastKey.next, added);
+    return grouped;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string> &strings)
+{
+    return {strings.begin(), strings.end()};
 }
 
 } // namespace
@@ -284,29 +349,29 @@ std::int32_t IniDocument::readInteger(std::string_view section, std::string_view
 
 std::vector<std::optional<std::string>> IniDocument::read(std::span<const Key> keys) const
 {
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::size_t> nameIndex;
-    std::vector<std::size_t> sectionOf;
-    sectionOf.reserve(keys.size());
-    for (const Key &k : keys) {
-        const auto [slot, added] = nameIndex.try_emplace(asciiLower(trimBlanks(k.section)), names.size());
-        if (added)
-            names.push_back(slot->first);
-        sectionOf.push_back(slot->second);
-    }
-    const std::vector<std::optional<Place>> places = locate(m_text, names);
+    const Grouped grouped = group(keys, [](const Key &k) { return k.section; }, [](const Key &k) { return k.key; });
+    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
 
-    std::vector<std::optional<std::string>> values(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::optional<Place> &place = places[sectionOf[i]];
-        if (!place)
+    std::vector<std::vector<std::optional<std::string_view>>> values(grouped.sections.size());
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
+        values[s].resize(grouped.keys[s].size());
+        if (!places[s])
             continue;
-        const std::string_view lines = std::string_view(m_text).substr(place->headerEnd, place->bodyEnd - place->headerEnd);
-        Line lastKey;
-        if (const auto line = findKey(lines, asciiLower(trimBlanks(keys[i].key)), lastKey))
-            values[i] = std::string(valueOf(lines.substr(line->begin, line->end - line->begin)));
+        const std::string_view lines =
+            std::string_view(m_text).substr(places[s]->headerEnd, places[s]->bodyEnd - places[s]->headerEnd);
+        const KeyLines found = findKeys(lines, views(grouped.keys[s]), false);
+        for (std::size_t k = 0; k < found.found.size(); ++k) {
+            if (const auto &line = found.found[k])
+                values[s][k] = valueOf(lines.substr(line->begin, line->end - line->begin));
+        }
     }
-    return values;
+
+    std::vector<std::optional<std::string>> result(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (const auto &value = values[grouped.slot[i].first][grouped.slot[i].second])
+            result[i] = std::string(*value);
+    }
+    return result;
 }
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
@@ -320,75 +385,91 @@ void IniDocument::writeInteger(std::string_view section, std::string_view key, s
     writeString(section, key, intToText(value));
 }
 
-// Each section written is taken apart once, from its header's line end to
-// the next header: the entries are applied to these pieces in turn, and the
-// text is put together again around them. A section the text lacks starts as
-// a new header's line end and goes at the end, in the order first written.
+// Written one by one, the entries would give this: a key present in the text
+// keeps its line up to its value, and its value becomes the last one written
+// for it; the keys a section lacks follow its last key line, in the order
+// first written, spelt as first written, each with the last value written
+// for it; the sections the text lacks follow at its end in the same way. So
+// each section is searched once, and the text is copied once with the
+// changes put in.
 void IniDocument::write(std::span<const Entry> entries)
 {
-    struct Written {
-        std::string lowerName;
-        std::string header; // for a new section, its header line
-        std::optional<Place> place;
-        std::string lines;
-        bool started = false;
-    };
-    std::vector<Written> sections;
-    std::unordered_map<std::string, std::size_t> sectionIndex;
-    std::vector<std::size_t> sectionOf;
-    for (const Entry &entry : entries) {
-        std::string lower = asciiLower(trimBlanks(entry.section));
-        const auto [slot, added] = sectionIndex.try_emplace(lower, sections.size());
-        if (added)
-            sections.push_back({std::move(lower), {}, {}, {}, false});
-        sectionOf.push_back(slot->second);
-    }
-    std::vector<std::string> names;
-    for (const Written &section : sections)
-        names.push_back(section.lowerName);
-    const std::vector<std::optional<Place>> places = locate(m_text, names);
-
-    std::vector<std::size_t> added; // new sections, in the order first written
+    const Grouped grouped =
+        group(entries, [](const Entry &e) { return std::string_view(e.section); },
+              [](const Entry &e) { return std::string_view(e.key); });
+    // Per section and key: the entry that wrote it first (its spelling) and last (its value).
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> written(grouped.sections.size());
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s)
+        written[s].assign(grouped.keys[s].size(), {entries.size(), 0});
+    std::vector<std::size_t> sectionEntry(grouped.sections.size(), entries.size()); // first entry of each section
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Written &section = sections[sectionOf[i]];
-        if (!section.started) {
-            section.started = true;
-            section.place = places[sectionOf[i]];
-            if (section.place) {
-                section.lines = m_text.substr(section.place->headerEnd, section.place->bodyEnd - section.place->headerEnd);
+        const auto [s, k] = grouped.slot[i];
+        auto &[first, last] = written[s][k];
+        first = std::min(first, i);
+        last = i;
+        sectionEntry[s] = std::min(sectionEntry[s], i);
+    }
+    const auto keyLine = [&](std::size_t s, std::size_t k) {
+        const Entry &spelling = entries[written[s][k].first];
+        return spelling.key + "=" + entries[written[s][k].second].value + std::string(NewLine);
+    };
+
+    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
+
+    // The changes to the text, by where they stand: `length` bytes from
+    // `offset` give way to `bytes`. A value comes before an insertion at the
+    // same place (an empty value at the end of a last line without a line end).
+    struct Change {
+        std::size_t offset;
+        std::size_t length;
+        std::string bytes;
+    };
+    std::vector<Change> changes;
+    std::string added; // the new sections
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
+        if (!places[s]) {
+            added.append("[").append(entries[sectionEntry[s]].section).append("]").append(NewLine);
+            for (std::size_t k = 0; k < grouped.keys[s].size(); ++k)
+                added.append(keyLine(s, k));
+            continue;
+        }
+        const std::size_t base = places[s]->headerEnd;
+        const std::string_view lines = std::string_view(m_text).substr(base, places[s]->bodyEnd - base);
+        const KeyLines found = findKeys(lines, views(grouped.keys[s]), true);
+        std::string insertion;
+        for (std::size_t k = 0; k < grouped.keys[s].size(); ++k) {
+            if (const auto &line = found.found[k]) {
+                const std::size_t start = valueStart(lines, *line);
+                changes.push_back({base + start, line->end - start, entries[written[s][k].second].value});
             } else {
-                section.header = "[" + entries[i].section + "]";
-                section.lines = NewLine;
-                added.push_back(sectionOf[i]);
+                insertion.append(keyLine(s, k));
             }
         }
-        writeKey(section.lines, entries[i].key, entries[i].value);
+        if (!insertion.empty()) {
+            const Line &last = found.lastKey;
+            if (last.next == last.end) // the text's last line, without a line end
+                insertion.insert(0, NewLine);
+            changes.push_back({base + last.next, 0, std::move(insertion)});
+        }
     }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.offset < b.offset; });
 
-    std::vector<const Written *> present;
-    for (const Written &section : sections) {
-        if (section.place)
-            present.push_back(&section);
-    }
-    std::sort(present.begin(), present.end(),
-              [](const Written *a, const Written *b) { return a->place->headerEnd < b->place->headerEnd; });
-
-    std::size_t size = m_text.size();
-    for (const Written &section : sections)
-        size += section.header.size() + section.lines.size() + NewLine.size();
+    std::size_t size = m_text.size() + added.size() + NewLine.size();
+    for (const Change &change : changes)
+        size += change.bytes.size();
     std::string text;
     text.reserve(size);
     std::size_t copied = 0;
-    for (const Written *section : present) {
-        text.append(m_text, copied, section->place->headerEnd - copied);
-        text.append(section->lines);
-        copied = section->place->bodyEnd;
+    for (const Change &change : changes) {
+        text.append(m_text, copied, change.offset - copied);
+        text.append(change.bytes);
+        copied = change.offset + change.length;
     }
     text.append(m_text, copied);
     if (!added.empty() && !text.empty() && !isLineEnd(text.back()))
         text.append(NewLine);
-    for (std::size_t index : added)
-        text.append(sections[index].header).append(sections[index].lines);
+    text.append(added);
     m_text = std::move(text);
 }
 
