@@ -14,8 +14,9 @@
 // count=2147483647 (clamped: 60 markers with names, 940 without), beside
 // QSettings reading the same keys and the same markers made directly.
 // Load and Save (the window's Load and Save commands) of large files that
-// hold the same 60 markers after a million other sections, or after 100 MB of
-// other sections, each beside the same command on the 60-marker file in the
+// hold the same 60 markers after a million other sections, after 100 MB of
+// other sections, or after 25 million empty sections (100 MB of nothing but
+// headers), each beside the same command on the 60-marker file in the
 // same round: the time, the median of the per-round ratios with their range,
 // and the peak memory the command added, beside the file's size.
 
@@ -273,6 +274,16 @@ std::string hundredMegabytes()
     return text;
 }
 
+// The most headers 100 MB can hold: 25 million lines "[]".
+std::string emptySections()
+{
+    std::string text;
+    text.reserve(100'000'000);
+    for (int n = 0; n < 25'000'000; ++n)
+        text.append("[]\r\n");
+    return text;
+}
+
 void writeFile(const QString &path, const std::string &bytes)
 {
     QFile file(path);
@@ -469,7 +480,8 @@ int main(int argc, char **argv)
         const char *name;
         std::string (*filler)();
     };
-    for (const Large &large : {Large{"1,000,000 sections", millionSections}, Large{"100 MB", hundredMegabytes}}) {
+    for (const Large &large : {Large{"1,000,000 sections", millionSections}, Large{"100 MB", hundredMegabytes},
+                               Large{"25,000,000 empty sections", emptySections}}) {
         double bytes = 0;
         {
             const std::string text = largeFile(large.filler(), markers);
