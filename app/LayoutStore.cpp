@@ -8,13 +8,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -46,7 +44,8 @@ bool isTemporaryOf(const QString &name, const QString &fileName)
     if (name.size() != prefix.size() + TemporaryTagLength || !name.startsWith(prefix))
         return false;
     return std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) {
-        return c.unicode() < 128 && std::strchr(TagCharacters, char(c.unicode())) != nullptr;
+        const char16_t u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
     });
 }
 
