@@ -152,7 +152,7 @@ bool nextHeader(std::string_view text, std::size_t from, Header &header)
             continue;
         }
         const std::size_t start = pos;
-        if (text.substr(pos, ByteOrderMark.size()) == ByteOrderMark)
+        if (text[pos] == ByteOrderMark[0] && text.substr(pos, ByteOrderMark.size()) == ByteOrderMark)
             pos += ByteOrderMark.size();
         while (pos < size && isBlank(text[pos]))
             ++pos;

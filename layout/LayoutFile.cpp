@@ -57,28 +57,40 @@ void saveLayout(std::span<const MarkerRecord> markers, IniDocument &file)
 LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames)
 {
     LoadedLayout loaded;
-    const std::int32_t count = file.readInteger(CountSection, "count", 0);
-    const int markerCount = std::clamp<std::int64_t>(std::int64_t{count} - 1, 0, MaxLoadedMarkers);
-
-    // Every marker's keys in one read: the text is searched once.
     constexpr std::array<std::string_view, 5> MarkerKeys{"Caption", "Left", "Top", "Width", "Height"};
+    // Sections PC<first> .. PC<last>, and their keys after `keys`.
     std::vector<std::string> sections;
-    sections.reserve(std::size_t(markerCount));
-    for (int n = 1; n <= markerCount; ++n)
-        sections.push_back(markerSection(n));
-    std::vector<IniDocument::Key> keys;
-    keys.reserve(sections.size() * MarkerKeys.size());
-    for (const std::string &section : sections) {
-        for (std::string_view key : MarkerKeys)
-            keys.push_back({section, key});
+    sections.reserve(MaxLoadedMarkers); // never moves: the keys point into it
+    const auto markerKeys = [&](int first, int last, std::vector<IniDocument::Key> keys) {
+        const std::size_t from = sections.size();
+        for (int n = first; n <= last; ++n)
+            sections.push_back(markerSection(n));
+        for (std::size_t i = from; i < sections.size(); ++i) {
+            for (std::string_view key : MarkerKeys)
+                keys.push_back({sections[i], key});
+        }
+        return keys;
+    };
+
+    // Each read is one pass over the text. A file that OK wrote holds at most
+    // 60 markers, which come with count in the first pass; a larger count
+    // (only by hand) takes a second one.
+    constexpr int FirstPass = 60;
+    std::vector<std::optional<std::string>> values =
+        file.read(markerKeys(1, FirstPass, {{CountSection, "count"}}));
+    const std::int32_t count = values[0] ? textToInt(*values[0]).value_or(0) : 0;
+    values.erase(values.begin());
+    const int markerCount = std::clamp<std::int64_t>(std::int64_t{count} - 1, 0, MaxLoadedMarkers);
+    if (markerCount > FirstPass) {
+        std::vector<std::optional<std::string>> more = file.read(markerKeys(FirstPass + 1, markerCount, {}));
+        values.insert(values.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    const std::vector<std::optional<std::string>> values = file.read(keys);
     const auto integer = [&](std::size_t index) {
         return values[index] ? textToInt(*values[index]).value_or(0) : 0;
     };
 
     std::vector<std::string> taken(controlNames.begin(), controlNames.end());
-    for (std::size_t i = 0; i < sections.size(); ++i) {
+    for (std::size_t i = 0; i < std::size_t(markerCount); ++i) {
         const std::size_t first = i * MarkerKeys.size();
         std::string caption = values[first].value_or("");
         if (auto error = componentNameError(caption, taken)) {
