@@ -1,51 +1,114 @@
 #include "LayoutStore.h"
 
 #include "AppError.h"
+#include "FileSystem.h"
 
 #include "LayoutFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QThread>
 
-#include <optional>
-
-#ifdef _WIN32
-// Stand-in until the file calls get their Windows counterparts of their own:
-// _commit flushes to the disk; a Windows file has no owner and group to keep.
-#include <io.h>
-static int fsync(int fd) { return _commit(fd); }
-static int fchown(int, unsigned, unsigned) { return 0; }
-#else
-#include <unistd.h>
-#endif
+#include <algorithm>
 
 namespace {
 
-constexpr QFileDevice::Permissions AnyWrite =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+// How long a save waits for another copy's save to end.
+constexpr int LockWaitMs = 3000;
+
+// Temporary files are "sys.ini.cafelayout-" and six letters or digits: a
+// name no one else uses, so that leftovers can be told from other files.
+const QString TemporaryInfix = QStringLiteral(".cafelayout-");
+constexpr qsizetype TemporaryTagLength = 6;
+constexpr char TagCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 [[noreturn]] void unableToWrite(const QString &path)
 {
     throw AppError("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
 }
 
-// The file's bytes; empty when there is no file. Nothing when a file is there
-// but cannot be read (no read permission, a folder in its place).
-std::optional<QByteArray> readBytes(const QString &path)
+QString temporaryPath(const QString &target)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    QString tag;
+    for (qsizetype i = 0; i < TemporaryTagLength; ++i)
+        tag += QChar(TagCharacters[QRandomGenerator::global()->bounded(int(sizeof TagCharacters - 1))]);
+    return target + TemporaryInfix + tag;
 }
+
+bool isTemporaryOf(const QString &name, const QString &fileName)
+{
+    const QString prefix = fileName + TemporaryInfix;
+    if (name.size() != prefix.size() + TemporaryTagLength || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+    });
+}
+
+// Only called with the lock held: no other copy is writing a temporary file,
+// so every one there was left by a save that never finished.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo file(target);
+    const QFileInfoList entries = file.dir().entryInfoList({file.fileName() + TemporaryInfix + "*"},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && !entry.isSymLink() && isTemporaryOf(entry.fileName(), file.fileName()))
+            FileSystem::RemoveFile(entry.filePath().toStdString());
+    }
+}
+
+// Writes `bytes` to a new temporary file beside `target`, flushed to the
+// disk, and renames it over `target`. Nothing is left behind on failure.
+bool replaceWith(const std::string &target, const std::string &bytes, bool keepPermissions)
+{
+    std::string temporary;
+    FileSystem::Handle handle{};
+    bool created = false;
+    for (int attempt = 0; attempt < 8 && !created; ++attempt) {
+        temporary = temporaryPath(QString::fromStdString(target)).toStdString();
+        created = FileSystem::CreateNewFile(temporary, handle);
+    }
+    if (!created)
+        return false;
+    bool written = FileSystem::WriteAll(handle, bytes)
+        && (!keepPermissions || FileSystem::CopyPermissions(handle, target)) && FileSystem::FlushToDisk(handle);
+    written = FileSystem::CloseFile(handle) && written;
+    if (written && FileSystem::ReplaceFile(temporary, target))
+        return true;
+    FileSystem::RemoveFile(temporary);
+    return false;
+}
+
+// The lock that makes a save one step against other copies, held from the
+// read to the rename. Asked for every few milliseconds until LockWaitMs have
+// passed; then, or when the lock file cannot be made at all, the save fails.
+class FileLock {
+public:
+    explicit FileLock(const QString &file) : m_path((file + ".lock").toStdString())
+    {
+        const QDeadlineTimer deadline(LockWaitMs);
+        for (;;) {
+            const FileSystem::LockResult result = FileSystem::TryLock(m_path, m_handle);
+            if (result == FileSystem::LockResult::Locked)
+                return;
+            if (result == FileSystem::LockResult::Failed || deadline.hasExpired())
+                unableToWrite(file);
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
+        }
+    }
+    ~FileLock() { FileSystem::Unlock(m_path, m_handle); }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    std::string m_path;
+    FileSystem::Handle m_handle{};
+};
 
 } // namespace
 
@@ -56,40 +119,29 @@ QString LayoutFilePath()
 
 layout::IniDocument ReadLayoutFile(const QString &path)
 {
-    const QByteArray bytes = readBytes(path).value_or(QByteArray());
-    return layout::IniDocument(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    std::string bytes;
+    if (FileSystem::ReadRegularFile(path.toStdString(), bytes) != FileSystem::ReadResult::Read)
+        return {};
+    return layout::IniDocument(std::move(bytes));
 }
 
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update)
 {
-    const QFileInfo existing(path);
-    if (existing.exists() && (!existing.isWritable() || !(existing.permissions() & AnyWrite)))
+    const FileLock lock(path);
+    // A symbolic link stays; the file it leads to is replaced.
+    const std::string target = FileSystem::FollowLinks(path.toStdString());
+    if (target.empty())
         unableToWrite(path);
-    const std::optional<QByteArray> stored = readBytes(path);
-    if (!stored)
+    removeLeftovers(QString::fromStdString(target));
+
+    std::string stored;
+    const FileSystem::ReadResult read = FileSystem::ReadRegularFile(target, stored);
+    if (read == FileSystem::ReadResult::Failed
+        || (read == FileSystem::ReadResult::Read && !FileSystem::MayReplace(target)))
         unableToWrite(path);
 
-    layout::IniDocument file(std::string_view(stored->constData(), std::size_t(stored->size())));
+    layout::IniDocument file(std::move(stored));
     update(file);
-    const std::string bytes = file.bytes();
-
-    // Unbuffered, so that a full disk fails the write itself: a failure met
-    // only while a buffer is flushed at commit goes unreported, and an empty
-    // file would replace the old one. The data reaches the disk before the
-    // rename, so a crash leaves either the old file or the new one.
-    QSaveFile out(path);
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size())
-        && fsync(out.handle()) == 0;
-    // The new file takes the old one's owner and group, as an update in place
-    // would keep them: root saving a user's layout must leave it the user's.
-    if (written && existing.exists() && fchown(out.handle(), existing.ownerId(), existing.groupId()) != 0) {
-        // Not allowed to anyone but root: the writer owns the new file.
-    }
-    if (!written) {
-        out.cancelWriting(); // the temporary file goes, the old file stays untouched
-        unableToWrite(path);
-    }
-    if (!out.commit())
+    if (!replaceWith(target, file.bytes(), read == FileSystem::ReadResult::Read))
         unableToWrite(path);
 }

@@ -2,36 +2,24 @@
 
 #include "IntText.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace layout {
 namespace {
 
-// How a line ends. Lines keep the ending they were read with; lines we write
-// end in CR LF.
-enum class Ending : unsigned char { None, Lf, Cr, CrLf };
-
-std::string_view endingBytes(Ending ending)
-{
-    switch (ending) {
-    case Ending::Lf:
-        return "\n";
-    case Ending::Cr:
-        return "\r";
-    case Ending::CrLf:
-        return "\r\n";
-    case Ending::None:
-        break;
-    }
-    return {};
-}
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view NewLine = "\r\n";
 
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 std::string_view trimBlanks(std::string_view text)
@@ -43,15 +31,67 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string asciiLower(std::string_view text)
 {
     std::string lower(text);
-    for (char &c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::transform(lower.begin(), lower.end(), lower.begin(), lowerAscii);
     return lower;
 }
+
+// `lower` is already in lower case.
+bool sameName(std::string_view name, std::string_view lower)
+{
+    return name.size() == lower.size()
+        && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) { return lowerAscii(a) == b; });
+}
+
+// One line: its bytes are [begin, end); the next line starts at next, after
+// its line end (next == end for a last line without one).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t next = 0;
+};
+
+// Where the line that holds `pos` ends: the first CR or LF from there, or the
+// end of the text. A plain loop: a line end is usually a few bytes away, and
+// a long line costs about a nanosecond a byte, whatever the text holds.
+std::size_t lineEnd(std::string_view text, std::size_t pos)
+{
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    while (pos < size && data[pos] != '\r' && data[pos] != '\n')
+        ++pos;
+    return pos;
+}
+
+// Goes through the lines of a text.
+class LineWalker {
+public:
+    LineWalker(std::string_view text, std::size_t from) : m_text(text), m_pos(from) {}
+
+    bool next(Line &line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const std::size_t end = lineEnd(m_text, m_pos);
+        std::size_t next = end;
+        if (end < m_text.size())
+            next = (m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n') ? end + 2 : end + 1;
+        line = {m_pos, end, next};
+        m_pos = next;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos;
+};
 
 // What one line of the text means.
 struct LineMeaning {
@@ -67,7 +107,6 @@ struct LineMeaning {
 LineMeaning classify(std::string_view line)
 {
     // Editors that save UTF-8 may put a byte-order mark before the first line.
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
     std::size_t start = line.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     while (start < line.size() && isBlank(line[start]))
         ++start;
@@ -91,301 +130,254 @@ LineMeaning classify(std::string_view line)
     return {LineMeaning::Key, key};
 }
 
-// The value of a line already known to be a key line.
-std::string_view keyLineValue(std::string_view line)
+// A section header line: where the line starts, where its bytes end (before
+// its line end), and the section's name.
+struct Header {
+    std::size_t lineBegin = 0;
+    std::size_t lineEnd = 0;
+    std::string_view name;
+};
+
+// The first header line that starts at or after `from`, which is the start
+// of a line or the line end before one. Looks at the first bytes of each line
+// and passes over the rest, one byte at a time, so any text costs about one
+// read of it.
+bool nextHeader(std::string_view text, std::size_t from, Header &header)
 {
-    return trimBlanks(line.substr(line.find('=') + 1));
+    const std::size_t size = text.size();
+    std::size_t pos = from;
+    while (pos < size) {
+        if (isLineEnd(text[pos])) { // a CR LF reads as two line ends here: the line between is empty
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        if (text[pos] == ByteOrderMark[0] && text.substr(pos, ByteOrderMark.size()) == ByteOrderMark)
+            pos += ByteOrderMark.size();
+        while (pos < size && isBlank(text[pos]))
+            ++pos;
+        if (pos < size && text[pos] == '[') {
+            const std::size_t open = pos;
+            std::size_t close = open + 1;
+            while (close < size && text[close] != ']' && !isLineEnd(text[close]))
+                ++close;
+            const std::size_t end = lineEnd(text, close);
+            if (close < end) {
+                header = {start, end, trimBlanks(text.substr(open + 1, close - open - 1))};
+                return true;
+            }
+            pos = end;
+            continue;
+        }
+        pos = lineEnd(text, pos);
+    }
+    return false;
+}
+
+// Where a section stands in the text: its header line's bytes end at
+// headerEnd; its lines run from there (the header's line end first) to
+// bodyEnd, the start of the next header line or the end of the text.
+struct Place {
+    std::size_t headerEnd = 0;
+    std::size_t bodyEnd = 0;
+};
+
+// The first section of each name in `lowerNames` (distinct, lower case), in
+// one pass that stops once every name is found.
+std::vector<std::optional<Place>> locate(std::string_view text, const std::vector<std::string> &lowerNames)
+{
+    std::vector<std::optional<Place>> places(lowerNames.size());
+    if (lowerNames.empty())
+        return places;
+    std::unordered_map<std::string_view, std::size_t> wanted;
+    wanted.reserve(lowerNames.size());
+    for (std::size_t i = 0; i < lowerNames.size(); ++i)
+        wanted.emplace(lowerNames[i], i);
+
+    // Most headers of a large file are none of the names asked for: their
+    // length or first letter says so before any lookup.
+    std::size_t shortest = lowerNames[0].size(), longest = 0;
+    bool firstLetters[256] = {};
+    for (const std::string &name : lowerNames) {
+        shortest = std::min(shortest, name.size());
+        longest = std::max(longest, name.size());
+        firstLetters[static_cast<unsigned char>(name.empty() ? '\0' : name[0])] = true;
+    }
+
+    std::size_t missing = lowerNames.size();
+    std::optional<Place> *open = nullptr; // found, its end not yet
+    std::string lowered;
+    Header header;
+    for (std::size_t from = 0; nextHeader(text, from, header); from = header.lineEnd) {
+        if (open) {
+            (*open)->bodyEnd = header.lineBegin;
+            open = nullptr;
+            if (missing == 0)
+                break;
+        }
+        const std::size_t length = header.name.size();
+        if (length < shortest || length > longest
+            || !firstLetters[static_cast<unsigned char>(length == 0 ? '\0' : lowerAscii(header.name[0]))])
+            continue;
+        lowered.assign(header.name);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
+        const auto found = wanted.find(lowered);
+        if (found != wanted.end() && !places[found->second]) {
+            places[found->second] = Place{header.lineEnd, text.size()};
+            open = &places[found->second];
+            --missing;
+        }
+    }
+    return places;
+}
+
+// What one pass over a section's lines finds: the first key line of each name
+// asked for, and the section's last key line. `lines` runs from the header's
+// line end on, so the first line walked is what is left of the header line:
+// the last key line is that one when the section has no key.
+struct KeyLines {
+    std::vector<std::optional<Line>> found;
+    Line lastKey;
+};
+
+// `lowerKeys` are distinct and in lower case. With `needLast` false the pass
+// ends once every key is found.
+KeyLines findKeys(std::string_view lines, const std::vector<std::string_view> &lowerKeys, bool needLast)
+{
+    KeyLines result;
+    result.found.resize(lowerKeys.size());
+    std::size_t missing = lowerKeys.size();
+    std::size_t shortest = std::string_view::npos, longest = 0;
+    for (std::string_view key : lowerKeys) {
+        shortest = std::min(shortest, key.size());
+        longest = std::max(longest, key.size());
+    }
+
+    LineWalker walker(lines, 0);
+    Line line;
+    if (walker.next(line))
+        result.lastKey = line;
+    while ((missing > 0 || needLast) && walker.next(line)) {
+        const LineMeaning meaning = classify(lines.substr(line.begin, line.end - line.begin));
+        if (meaning.kind != LineMeaning::Key)
+            continue;
+        result.lastKey = line;
+        if (missing == 0 || meaning.name.size() < shortest || meaning.name.size() > longest)
+            continue;
+        for (std::size_t i = 0; i < lowerKeys.size(); ++i) {
+            if (!result.found[i] && sameName(meaning.name, lowerKeys[i])) {
+                result.found[i] = line;
+                --missing;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// A key line's value as read: after the first "=", blanks trimmed, cut to
+// the longest value read.
+std::string_view valueOf(std::string_view keyLine)
+{
+    return trimBlanks(keyLine.substr(keyLine.find('=') + 1)).substr(0, IniDocument::MaxValueLength);
+}
+
+// Where the value of a key line starts: after the "=" and the blanks that
+// follow it.
+std::size_t valueStart(std::string_view text, const Line &line)
+{
+    std::size_t start = text.find('=', line.begin) + 1;
+    while (start < line.end && isBlank(text[start]))
+        ++start;
+    return start;
+}
+
+// Keys asked for, grouped by section: the distinct sections in the order
+// first asked for, and for each its distinct keys (lower case) in the same way.
+struct Grouped {
+    std::vector<std::string> sections;             // lower case
+    std::vector<std::vector<std::string>> keys;     // per section, lower case
+    std::vector<std::pair<std::size_t, std::size_t>> slot; // per key asked: section, key
+};
+
+template<typename Item, typename SectionOf, typename KeyOf>
+Grouped group(std::span<const Item> items, SectionOf sectionOf, KeyOf keyOf)
+{
+    Grouped grouped;
+    std::unordered_map<std::string, std::size_t> sectionIndex;
+    std::vector<std::unordered_map<std::string, std::size_t>> keyIndex;
+    grouped.slot.reserve(items.size());
+    for (const Item &item : items) {
+        std::string section = asciiLower(trimBlanks(sectionOf(item)));
+        auto [s, newSection] = sectionIndex.try_emplace(section, grouped.sections.size());
+        if (newSection) {
+            grouped.sections.push_back(std::move(section));
+            grouped.keys.emplace_back();
+            keyIndex.emplace_back();
+        }
+        std::string key = asciiLower(trimBlanks(keyOf(item)));
+        auto [k, newKey] = keyIndex[s->second].try_emplace(key, grouped.keys[s->second].size());
+        if (newKey)
+            grouped.keys[s->second].push_back(std::move(key));
+        grouped.slot.emplace_back(s->second, k->second);
+    }
+    return grouped;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string> &strings)
+{
+    return {strings.begin(), strings.end()};
 }
 
 } // namespace
 
-// The text is kept as pieces that point into one append-only byte store: the
-// file's bytes first, then every line written since. A piece is either a run
-// of untouched lines (its bytes include their line ends) or a single line
-// without its line end plus the line end it had. Rewriting a key line points
-// its piece at new bytes; nothing in the store is ever changed, so copying the
-// document copies plain offsets.
-//
-// Only the first section of each name is live. A section holds its header
-// line, then its lines up to and including its last key line, then its tail:
-// the lines after the last key line, including any later section of a name
-// already seen (such a section is never read or written, so it is kept as
-// bytes). New keys go between the last key line and the tail.
-struct IniDocument::Data {
-    struct Piece {
-        std::size_t offset = 0;
-        std::size_t length = 0;
-        Ending ending = Ending::None;
-    };
-
-    struct KeyEntry {
-        std::string lowerName;
-        std::size_t line; // index into Section::lines
-        Piece value;      // where the value stands, blanks trimmed, so a read
-                          // costs nothing however long the line
-    };
-
-    static constexpr std::size_t NoKey = static_cast<std::size_t>(-1);
-
-    struct Section {
-        Piece header;
-        std::vector<Piece> lines; // [0, keyEnd): up to the last key line; the rest is the tail
-        std::size_t keyEnd = 0;
-        std::vector<KeyEntry> keys; // the first line of each key, in order
-        // Built once a section has many keys so that lookups stay constant
-        // time in large sections; maps a lower-cased name to an index in keys.
-        std::unordered_map<std::string, std::size_t> keyIndex;
-
-        static constexpr std::size_t IndexThreshold = 16;
-
-        // An index into keys, or NoKey.
-        std::size_t findKey(const std::string &lowerName) const
-        {
-            if (keys.size() >= IndexThreshold) {
-                const auto found = keyIndex.find(lowerName);
-                return found == keyIndex.end() ? NoKey : found->second;
-            }
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (keys[i].lowerName == lowerName)
-                    return i;
-            }
-            return NoKey;
-        }
-
-        void addKey(std::string lowerName, std::size_t line, Piece value)
-        {
-            keys.push_back({std::move(lowerName), line, value});
-            if (keys.size() == IndexThreshold) {
-                keyIndex.reserve(keys.size() * 2);
-                for (std::size_t i = 0; i < keys.size(); ++i)
-                    keyIndex.emplace(keys[i].lowerName, i);
-            } else if (keys.size() > IndexThreshold) {
-                keyIndex.emplace(keys.back().lowerName, keys.size() - 1);
-            }
-        }
-    };
-
-    std::string store;
-    std::vector<Piece> preamble; // lines before the first section
-    std::vector<Section> sections;
-    std::unordered_map<std::string, std::size_t> sectionIndex; // lower-cased name -> sections
-
-    std::string_view text(const Piece &piece) const
-    {
-        return std::string_view(store).substr(piece.offset, piece.length);
-    }
-
-    // The value of a key line: after the first "=", blanks trimmed.
-    Piece valueOf(const Piece &line) const
-    {
-        const std::string_view value = keyLineValue(text(line));
-        return {static_cast<std::size_t>(value.data() - store.data()), value.size(), Ending::None};
-    }
-
-    Piece appendLine(std::string_view a, std::string_view b, std::string_view c)
-    {
-        Piece piece{store.size(), a.size() + b.size() + c.size(), Ending::CrLf};
-        store.append(a).append(b).append(c);
-        return piece;
-    }
-
-    void parse();
-    static void addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length);
-
-    // A key's value as read: blanks trimmed, at most MaxValueLength bytes.
-    std::optional<std::string_view> value(std::string_view section, std::string_view key) const
-    {
-        const auto found = sectionIndex.find(asciiLower(trimBlanks(section)));
-        if (found == sectionIndex.end())
-            return std::nullopt;
-        const Section &target = sections[found->second];
-        const std::size_t entry = target.findKey(asciiLower(trimBlanks(key)));
-        if (entry == NoKey)
-            return std::nullopt;
-        return text(target.keys[entry].value).substr(0, MaxValueLength);
-    }
-
-    Piece &lastPiece();
-    void endLastLine();
-};
-
-// Untouched lines that follow each other become one piece. A key line's piece
-// never grows: it keeps its line end apart, and a key line without one is the
-// text's last line.
-void IniDocument::Data::addUntouched(std::vector<Piece> &pieces, std::size_t offset, std::size_t length)
-{
-    if (!pieces.empty()) {
-        Piece &last = pieces.back();
-        if (last.ending == Ending::None && last.offset + last.length == offset) {
-            last.length += length;
-            return;
-        }
-    }
-    pieces.push_back({offset, length, Ending::None});
-}
-
-void IniDocument::Data::parse()
-{
-    const std::string_view all(store);
-    Section *current = nullptr; // the live section lines are added to
-    bool inRepeat = false;      // inside a later section of a name already seen
-
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        std::size_t end = pos;
-        while (end < all.size() && all[end] != '\r' && all[end] != '\n')
-            ++end;
-        Ending ending = Ending::None;
-        std::size_t next = end;
-        if (end < all.size()) {
-            if (all[end] == '\n') {
-                ending = Ending::Lf;
-                next = end + 1;
-            } else if (end + 1 < all.size() && all[end + 1] == '\n') {
-                ending = Ending::CrLf;
-                next = end + 2;
-            } else {
-                ending = Ending::Cr;
-                next = end + 1;
-            }
-        }
-
-        const std::string_view line = all.substr(pos, end - pos);
-        const LineMeaning meaning = classify(line);
-        if (meaning.kind == LineMeaning::Section) {
-            auto [slot, added] = sectionIndex.try_emplace(asciiLower(meaning.name), sections.size());
-            if (added) {
-                sections.emplace_back();
-                current = &sections.back();
-                current->header = {pos, end - pos, ending};
-                inRepeat = false;
-            } else {
-                inRepeat = true;
-                addUntouched(current->lines, pos, next - pos);
-            }
-        } else if (meaning.kind == LineMeaning::Key && current && !inRepeat) {
-            current->lines.push_back({pos, end - pos, ending});
-            current->keyEnd = current->lines.size();
-            std::string lowerName = asciiLower(meaning.name);
-            if (current->findKey(lowerName) == NoKey)
-                current->addKey(std::move(lowerName), current->keyEnd - 1, valueOf(current->lines.back()));
-        } else if (current) {
-            addUntouched(current->lines, pos, next - pos);
-        } else {
-            addUntouched(preamble, pos, next - pos);
-        }
-        pos = next;
-    }
-}
-
-// The piece that holds the text's last line. Only called when the text is not
-// empty; every piece holds at least one byte or a line end.
-IniDocument::Data::Piece &IniDocument::Data::lastPiece()
-{
-    if (!sections.empty()) {
-        Section &last = sections.back();
-        return last.lines.empty() ? last.header : last.lines.back();
-    }
-    return preamble.back();
-}
-
-// Before anything is added after the text's last line, that line gets a line
-// end if it has none.
-void IniDocument::Data::endLastLine()
-{
-    if (sections.empty() && preamble.empty())
-        return;
-    Piece &last = lastPiece();
-    if (last.ending != Ending::None)
-        return;
-    const std::string_view bytes = text(last);
-    if (bytes.empty() || (bytes.back() != '\n' && bytes.back() != '\r'))
-        last.ending = Ending::CrLf;
-}
-
-IniDocument::IniDocument() : d(std::make_unique<Data>()) {}
-
-IniDocument::IniDocument(std::string_view bytes) : d(std::make_unique<Data>())
-{
-    d->store.assign(bytes);
-    d->parse();
-}
-
-IniDocument::IniDocument(const IniDocument &other)
-    : d(other.d ? std::make_unique<Data>(*other.d) : std::make_unique<Data>())
-{
-}
-
-IniDocument::IniDocument(IniDocument &&) noexcept = default;
-
-IniDocument &IniDocument::operator=(const IniDocument &other)
-{
-    if (this != &other)
-        d = other.d ? std::make_unique<Data>(*other.d) : std::make_unique<Data>();
-    return *this;
-}
-
-IniDocument &IniDocument::operator=(IniDocument &&) noexcept = default;
-
-IniDocument::~IniDocument() = default;
-
-// A moved-from document has no Data; it reads as empty and starts afresh on
-// the first write.
-
 std::string IniDocument::readString(std::string_view section, std::string_view key,
                                     std::string_view fallback) const
 {
-    const auto value = d ? d->value(section, key) : std::nullopt;
-    return std::string(value ? *value : fallback);
+    const Key wanted{section, key};
+    std::optional<std::string> value = std::move(read(std::span(&wanted, 1))[0]);
+    return value ? std::move(*value) : std::string(fallback);
 }
 
 std::int32_t IniDocument::readInteger(std::string_view section, std::string_view key,
                                       std::int32_t fallback) const
 {
-    const auto value = d ? d->value(section, key) : std::nullopt;
+    const Key wanted{section, key};
+    const std::optional<std::string> value = std::move(read(std::span(&wanted, 1))[0]);
     return value ? textToInt(*value).value_or(fallback) : fallback;
+}
+
+std::vector<std::optional<std::string>> IniDocument::read(std::span<const Key> keys) const
+{
+    const Grouped grouped = group(keys, [](const Key &k) { return k.section; }, [](const Key &k) { return k.key; });
+    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
+
+    std::vector<std::vector<std::optional<std::string_view>>> values(grouped.sections.size());
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
+        values[s].resize(grouped.keys[s].size());
+        if (!places[s])
+            continue;
+        const std::string_view lines =
+            std::string_view(m_text).substr(places[s]->headerEnd, places[s]->bodyEnd - places[s]->headerEnd);
+        const KeyLines found = findKeys(lines, views(grouped.keys[s]), false);
+        for (std::size_t k = 0; k < found.found.size(); ++k) {
+            if (const auto &line = found.found[k])
+                values[s][k] = valueOf(lines.substr(line->begin, line->end - line->begin));
+        }
+    }
+
+    std::vector<std::optional<std::string>> result(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (const auto &value = values[grouped.slot[i].first][grouped.slot[i].second])
+            result[i] = std::string(*value);
+    }
+    return result;
 }
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    if (!d)
-        d = std::make_unique<Data>();
-    Data &data = *d;
-    std::string lowerKey = asciiLower(trimBlanks(key));
-
-    std::string lowerSection = asciiLower(trimBlanks(section));
-    const auto found = data.sectionIndex.find(lowerSection);
-    if (found == data.sectionIndex.end()) {
-        data.endLastLine();
-        Data::Section added;
-        added.header = data.appendLine("[", section, "]");
-        added.lines.push_back(data.appendLine(key, "=", value));
-        added.keyEnd = 1;
-        added.addKey(std::move(lowerKey), 0, data.valueOf(added.lines[0]));
-        data.sectionIndex.emplace(std::move(lowerSection), data.sections.size());
-        data.sections.push_back(std::move(added));
-        return;
-    }
-
-    Data::Section &target = data.sections[found->second];
-    if (const std::size_t entry = target.findKey(lowerKey); entry != Data::NoKey) {
-        Data::KeyEntry &present = target.keys[entry];
-        Data::Piece &line = target.lines[present.line];
-        const Ending ending = line.ending;
-        line = data.appendLine(key, "=", value);
-        line.ending = ending;
-        present.value = data.valueOf(line);
-        return;
-    }
-
-    Data::Piece &before = target.keyEnd == 0 ? target.header : target.lines[target.keyEnd - 1];
-    if (before.ending == Ending::None)
-        before.ending = Ending::CrLf;
-    // The tail after keyEnd is one piece of untouched lines, so this insert is cheap.
-    const Data::Piece line = data.appendLine(key, "=", value);
-    target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(target.keyEnd), line);
-    target.addKey(std::move(lowerKey), target.keyEnd, data.valueOf(line));
-    ++target.keyEnd;
+    const Entry entry{std::string(section), std::string(key), std::string(value)};
+    write(std::span<const Entry>(&entry, 1));
 }
 
 void IniDocument::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -393,36 +385,92 @@ void IniDocument::writeInteger(std::string_view section, std::string_view key, s
     writeString(section, key, intToText(value));
 }
 
-std::string IniDocument::bytes() const
+// Written one by one, the entries would give this: a key present in the text
+// keeps its line up to its value, and its value becomes the last one written
+// for it; the keys a section lacks follow its last key line, in the order
+// first written, spelt as first written, each with the last value written
+// for it; the sections the text lacks follow at its end in the same way. So
+// each section is searched once, and the text is copied once with the
+// changes put in.
+void IniDocument::write(std::span<const Entry> entries)
 {
-    std::string out;
-    if (!d)
-        return out;
-    const Data &data = *d;
-    const auto put = [&](const Data::Piece &piece) {
-        out.append(data.text(piece));
-        out.append(endingBytes(piece.ending));
-    };
-    std::size_t size = 0;
-    const auto measure = [&](const Data::Piece &piece) {
-        size += piece.length + endingBytes(piece.ending).size();
-    };
-    for (const Data::Piece &piece : data.preamble)
-        measure(piece);
-    for (const Data::Section &section : data.sections) {
-        measure(section.header);
-        for (const Data::Piece &piece : section.lines)
-            measure(piece);
+    const Grouped grouped =
+        group(entries, [](const Entry &e) { return std::string_view(e.section); },
+              [](const Entry &e) { return std::string_view(e.key); });
+    // Per section and key: the entry that wrote it first (its spelling) and last (its value).
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> written(grouped.sections.size());
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s)
+        written[s].assign(grouped.keys[s].size(), {entries.size(), 0});
+    std::vector<std::size_t> sectionEntry(grouped.sections.size(), entries.size()); // first entry of each section
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto [s, k] = grouped.slot[i];
+        auto &[first, last] = written[s][k];
+        first = std::min(first, i);
+        last = i;
+        sectionEntry[s] = std::min(sectionEntry[s], i);
     }
-    out.reserve(size);
-    for (const Data::Piece &piece : data.preamble)
-        put(piece);
-    for (const Data::Section &section : data.sections) {
-        put(section.header);
-        for (const Data::Piece &piece : section.lines)
-            put(piece);
+    const auto keyLine = [&](std::size_t s, std::size_t k) {
+        const Entry &spelling = entries[written[s][k].first];
+        return spelling.key + "=" + entries[written[s][k].second].value + std::string(NewLine);
+    };
+
+    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
+
+    // The changes to the text, by where they stand: `length` bytes from
+    // `offset` give way to `bytes`. A value comes before an insertion at the
+    // same place (an empty value at the end of a last line without a line end).
+    struct Change {
+        std::size_t offset;
+        std::size_t length;
+        std::string bytes;
+    };
+    std::vector<Change> changes;
+    std::string added; // the new sections
+    for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
+        if (!places[s]) {
+            added.append("[").append(entries[sectionEntry[s]].section).append("]").append(NewLine);
+            for (std::size_t k = 0; k < grouped.keys[s].size(); ++k)
+                added.append(keyLine(s, k));
+            continue;
+        }
+        const std::size_t base = places[s]->headerEnd;
+        const std::string_view lines = std::string_view(m_text).substr(base, places[s]->bodyEnd - base);
+        const KeyLines found = findKeys(lines, views(grouped.keys[s]), true);
+        std::string insertion;
+        for (std::size_t k = 0; k < grouped.keys[s].size(); ++k) {
+            if (const auto &line = found.found[k]) {
+                const std::size_t start = valueStart(lines, *line);
+                changes.push_back({base + start, line->end - start, entries[written[s][k].second].value});
+            } else {
+                insertion.append(keyLine(s, k));
+            }
+        }
+        if (!insertion.empty()) {
+            const Line &last = found.lastKey;
+            if (last.next == last.end) // the text's last line, without a line end
+                insertion.insert(0, NewLine);
+            changes.push_back({base + last.next, 0, std::move(insertion)});
+        }
     }
-    return out;
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.offset < b.offset; });
+
+    std::size_t size = m_text.size() + added.size() + NewLine.size();
+    for (const Change &change : changes)
+        size += change.bytes.size();
+    std::string text;
+    text.reserve(size);
+    std::size_t copied = 0;
+    for (const Change &change : changes) {
+        text.append(m_text, copied, change.offset - copied);
+        text.append(change.bytes);
+        copied = change.offset + change.length;
+    }
+    text.append(m_text, copied);
+    if (!added.empty() && !text.empty() && !isLineEnd(text.back()))
+        text.append(NewLine);
+    text.append(added);
+    m_text = std::move(text);
 }
 
 } // namespace layout

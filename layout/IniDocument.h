@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace layout {
 
-// The layout file's INI text held in memory: parsed from the file's bytes,
-// read by section and key, updated key by key, and turned back into bytes.
-// The text is taken as bytes: any byte value, valid UTF-8 or not, passes
-// through unchanged.
+// The layout file's INI text held in memory: read by section and key, updated
+// key by key, and turned back into bytes. The text is taken as bytes: any
+// byte value, valid UTF-8 or not, passes through unchanged.
 //
 // Lines end in CR LF, LF or a lone CR. A line whose first non-blank byte is
 // "[" and which holds a "]" opens a section, named by the text up to the first
@@ -24,24 +25,37 @@ namespace layout {
 // sections or keys is the one that counts, for reads and for writes. A value
 // is read as at most its first MaxValueLength bytes.
 //
-// Writing: a present key's line is replaced by "key=value" and keeps its line
-// end; a missing key is added right after the last key line of its section
+// Writing: a present key keeps its line, its spelling and the blanks before
+// its value; only the value (with any blanks after it) is replaced. A missing
+// key is added as "key=value" right after the last key line of its section
 // (or after the section's header); a missing section goes at the end of the
 // text. Every other line keeps its bytes and its line end; new lines end in
 // CR LF, and a last line without a line end gets CR LF before anything is
 // added after it. Names and values are written as given: they should hold no
-// line ends, keys no "=", section names no "]".
+// line ends, keys no "=", section names no "]", values no blanks at either
+// end.
+//
+// Nothing is indexed: every call searches the text from the top, looking only
+// at the lines of the sections it needs. The calls that take many keys at
+// once (`read`, `write`) search the text once for all of them, so a file of
+// any size costs one pass, whatever else it holds.
 class IniDocument {
 public:
     static constexpr std::size_t MaxValueLength = 2047;
 
-    IniDocument();
-    explicit IniDocument(std::string_view bytes);
-    IniDocument(const IniDocument &);
-    IniDocument(IniDocument &&) noexcept;
-    IniDocument &operator=(const IniDocument &);
-    IniDocument &operator=(IniDocument &&) noexcept;
-    ~IniDocument();
+    struct Key {
+        std::string_view section;
+        std::string_view key;
+    };
+    struct Entry {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+
+    IniDocument() = default;
+    explicit IniDocument(std::string_view bytes) : m_text(bytes) {}
+    explicit IniDocument(std::string &&bytes) : m_text(std::move(bytes)) {}
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
@@ -49,15 +63,18 @@ public:
     // missing or its value does not convert.
     std::int32_t readInteger(std::string_view section, std::string_view key,
                              std::int32_t fallback) const;
+    // Each key's value as readString reads it, or nothing when it is missing.
+    std::vector<std::optional<std::string>> read(std::span<const Key> keys) const;
 
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // The same as writing each entry in turn with writeString.
+    void write(std::span<const Entry> entries);
 
-    std::string bytes() const;
+    const std::string &bytes() const { return m_text; }
 
 private:
-    struct Data;
-    std::unique_ptr<Data> d;
+    std::string m_text;
 };
 
 } // namespace layout

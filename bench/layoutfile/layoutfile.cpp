@@ -13,6 +13,12 @@
 // the markers) of 60 markers, of 1,000 markers, and of the 60-marker file with
 // count=2147483647 (clamped: 60 markers with names, 940 without), beside
 // QSettings reading the same keys and the same markers made directly.
+// Load and Save (the window's Load and Save commands) of large files that
+// hold the same 60 markers after a million other sections, after 100 MB of
+// other sections, or after 25 million empty sections (100 MB of nothing but
+// headers), each beside the same command on the 60-marker file in the
+// same round: the time, the median of the per-round ratios with their range,
+// and the peak memory the command added, beside the file's size.
 
 #include "BenchReport.h"
 
@@ -28,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTest>
@@ -35,6 +42,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <sys/vfs.h>
@@ -215,6 +225,137 @@ void writeLayout(const QString &path, const std::vector<layout::MarkerRecord> &m
     });
 }
 
+// ------------------------------------------------------------- large files
+
+// Memory in KiB from /proc/self/status: "VmRSS" now, "VmHWM" the peak.
+double statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::atof(line.c_str() + prefix.size());
+    }
+    return 0;
+}
+
+// Starts a new peak: the kernel sets VmHWM back to VmRSS.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The 60-marker file's text after `filler`: the markers come last, so that
+// the commands find them only after everything else.
+std::string largeFile(const std::string &filler, const std::vector<layout::MarkerRecord> &markers)
+{
+    layout::IniDocument layoutText;
+    layout::saveLayout(markers, layoutText);
+    return filler + layoutText.bytes();
+}
+
+std::string millionSections()
+{
+    std::string text;
+    text.reserve(20'000'000);
+    for (int n = 0; n < 1'000'000; ++n)
+        text.append("[Other").append(std::to_string(n)).append("]\r\nk=1\r\n");
+    return text;
+}
+
+std::string hundredMegabytes()
+{
+    const std::string note(200, 'n');
+    std::string text;
+    text.reserve(101'000'000);
+    for (int n = 0; text.size() < 100'000'000; ++n)
+        text.append("[Note").append(std::to_string(n)).append("]\r\nText=").append(note).append("\r\n");
+    return text;
+}
+
+// The most headers 100 MB can hold: 25 million lines "[]".
+std::string emptySections()
+{
+    std::string text;
+    text.reserve(100'000'000);
+    for (int n = 0; n < 25'000'000; ++n)
+        text.append("[]\r\n");
+    return text;
+}
+
+void writeFile(const QString &path, const std::string &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        fail("could not write " + path.toStdString());
+}
+
+void moveFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        fail("could not rename " + from.toStdString());
+}
+
+struct LargeResult {
+    std::vector<double> large, reference, ratios;
+    double peakKiB = 0; // the most a command on the large file added to the peak
+};
+
+// Runs `command` (the window's Load or Save) on the large file and on the
+// 60-marker file in turns, each put in sys.ini's place for its run.
+LargeResult timeLarge(const QString &sysIni, const QString &largePath, const QString &smallPath, int runs,
+                      const std::function<void()> &command)
+{
+    LargeResult result;
+    for (int r = 0; r < runs + 1; ++r) { // the first round warms up
+        double large = 0, small = 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool isLarge = (k == 0) == (r % 2 == 0);
+            const QString &path = isLarge ? largePath : smallPath;
+            moveFile(path, sysIni);
+            QCoreApplication::processEvents();
+            // Freed memory that the allocator still keeps would be counted
+            // as in use before the command and hide what the command needs.
+            malloc_trim(0);
+            const double before = statusKiB("VmRSS");
+            resetPeakMemory();
+            const std::int64_t start = bench::monotonicNs();
+            command();
+            const double ns = double(bench::monotonicNs() - start);
+            if (isLarge && r > 0)
+                result.peakKiB = std::max(result.peakKiB, statusKiB("VmHWM") - before);
+            moveFile(sysIni, path);
+            (isLarge ? large : small) = ns;
+        }
+        if (r > 0) {
+            result.large.push_back(large);
+            result.reference.push_back(small);
+            result.ratios.push_back(large / small);
+        }
+    }
+    return result;
+}
+
+void reportLarge(const std::string &what, const LargeResult &result, double fileBytes)
+{
+    const double time = bench::median(result.large);
+    const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
+    const double fileKiB = fileBytes / 1024.0;
+    const bool met = time <= 1e9 && result.peakKiB <= 3 * fileKiB;
+    bench::row(what + " vs the same on 60 markers", bench::duration(time) + ", peak +" + bench::kibibytes(result.peakKiB),
+               bench::duration(bench::median(result.reference)) + " 60 markers",
+               bench::format("%.0f×", bench::median(result.ratios)) + " (" + bench::format("%.0f", *low) + "–"
+                   + bench::format("%.0f", *high) + ")",
+               "≤ 1 s, peak ≤ 3× file (" + bench::kibibytes(3 * fileKiB) + ")", bench::yesNo(met));
+    std::fprintf(stderr, "layout file: %s: %zu rounds, times", what.c_str(), result.large.size());
+    for (std::size_t i = 0; i < result.large.size(); ++i)
+        std::fprintf(stderr, " %.1f/%.2f ms", result.large[i] / 1e6, result.reference[i] / 1e6);
+    std::fprintf(stderr, " (large/60 markers); peak +%.1f MiB for a %.1f MiB file\n", result.peakKiB / 1024,
+                 fileKiB / 1024);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -297,6 +438,7 @@ int main(int argc, char **argv)
     const LoadResult loadHuge = timeLoads(form, sysIni, std::max(3, loadRuns / 3), layout::MaxLoadedMarkers);
     removeFile(sysIni);
 
+
     const std::string where = " [" + fs + "]";
     const std::string runs = std::to_string(g_runs);
     bench::row("layout file: Save 60 markers (301 keys, flushed)" + where + " vs QSettings",
@@ -322,5 +464,42 @@ int main(int argc, char **argv)
                  runs.c_str(), perKeyRuns, std::max(3, loadRuns / 3), save / 1e3, saveQ / 1e3, savePerKey / 1e6,
                  load60.ours / 1e3, load60.reference / 1e3, load1000.ours / 1e6, load1000.reference / 1e6,
                  loadHuge.ours / 1e6, loadHuge.reference / 1e6);
+
+    // ---- Large files, beside the 60-marker file
+    const QString smallPath = folder + "/large-reference.ini";
+    const QString largePath = folder + "/large.ini";
+    writeFile(smallPath, largeFile({}, markers));
+    const int largeRuns = std::max(3, g_runs / 4);
+    const auto loadCommand = [&] {
+        form.SpeedButton1Click(nullptr);
+        if (form.Markers().size() != 60)
+            fail("a load of a large file made " + std::to_string(form.Markers().size()) + " markers, not 60");
+    };
+    const auto saveCommand = [&] { form.SpeedButton2Click(nullptr); };
+    struct Large {
+        const char *name;
+        std::string (*filler)();
+    };
+    for (const Large &large : {Large{"1,000,000 sections", millionSections}, Large{"100 MB", hundredMegabytes},
+                               Large{"25,000,000 empty sections", emptySections}}) {
+        double bytes = 0;
+        {
+            const std::string text = largeFile(large.filler(), markers);
+            bytes = double(text.size());
+            writeFile(largePath, text);
+        }
+        const std::string what = std::string(large.name) + " (" + bench::format("%.1f", bytes / 1e6) + " MB)";
+        const LargeResult load = timeLarge(sysIni, largePath, smallPath, largeRuns, loadCommand);
+        reportLarge("layout file: Load of " + what, load, bytes);
+        if (form.Markers().size() != 60)
+            fail("no 60 markers to save");
+        const LargeResult save = timeLarge(sysIni, largePath, smallPath, largeRuns, saveCommand);
+        reportLarge("layout file: Save of " + what, save, bytes);
+        if (QFileInfo(largePath).size() != qint64(bytes))
+            fail("a save changed the size of the large file");
+        removeFile(largePath);
+    }
+    removeFile(smallPath);
+    ClearLayout();
     return 0;
 }

@@ -1,19 +1,27 @@
 // Writing the layout file safely: every update replaces the file in one step,
-// and a write that cannot be stored leaves the old file byte for byte.
+// and a write that cannot be stored leaves the old file byte for byte. Faults
+// of single system calls come from faultshim in a second process; so do a
+// second copy saving at the same time and a crash in the middle of a save.
 #include "AppError.h"
 #include "LayoutStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <set>
 
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +76,70 @@ int runAsNobody(const std::function<bool()> &check)
     return WEXITSTATUS(status);
 }
 
+// Runs `check` in a child process that is killed after `seconds`: 0 when the
+// check held, 1 when it did not, -1 when it hung or crashed.
+int runWithin(unsigned seconds, const std::function<bool()> &check)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A file of several sections, longer than the 64 bytes a faulty read gives.
+const QByteArray Layout = "[sys]\r\ncount=3\r\n; kept by hand\r\n"
+                          "[PC1]\r\nCaption=PC1\r\nLeft=10\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n"
+                          "[PC2]\r\nCaption=PC2\r\nLeft=65\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n";
+
+struct ClientRun {
+    bool finished = false; // ended by itself, neither killed nor hung
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs layoutfile_client with `arguments`; with a fault, under faultshim,
+// hurting `call` on the files that match `pattern`.
+ClientRun runClient(const QStringList &arguments, const QString &call = {}, const QString &pattern = {})
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!call.isEmpty()) {
+        environment.insert("LD_PRELOAD", FAULT_SHIM);
+        environment.insert("CAFELAYOUT_FAULT", call);
+        environment.insert("CAFELAYOUT_FAULT_PATH", pattern);
+        // Under AddressSanitizer the shim is loaded before the sanitizer's
+        // runtime, which it allows only when told.
+        const QString asan = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+    }
+    client.setProcessEnvironment(environment);
+    client.start(LAYOUTFILE_CLIENT, arguments);
+    ClientRun run;
+    if (!client.waitForFinished(60000)) {
+        client.kill();
+        client.waitForFinished();
+        return run;
+    }
+    run.finished = client.exitStatus() == QProcess::NormalExit;
+    run.exitCode = client.exitCode();
+    run.output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    return run;
+}
+
+// The folder's entries other than the layout file itself.
+QStringList othersIn(const QString &folder)
+{
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeAll("sys.ini");
+    entries.sort();
+    return entries;
+}
+
 // A small file system that fills up, mounted for the test's lifetime.
 class TinyFileSystem {
 public:
@@ -104,6 +176,15 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void fullDiskKeepsOldFile();
+
+    void faultyCalls_data();
+    void faultyCalls();
+    void loadAfterShortReadMakesNoMarkers();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void crashBeforeRenameLeavesNothingForLong();
+    void lockHeldByAnotherCopy();
+    void twoCopiesSavingAtOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -259,6 +340,230 @@ void TestLayoutStore::fullDiskKeepsOldFile()
     }
     QCOMPARE(error, "Unable to write to " + path);
     QCOMPARE(contents(path), Stored);
+}
+
+void TestLayoutStore::faultyCalls_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("where"); // file, temporary or folder
+    QTest::addColumn<bool>("oldFileStays");
+
+    QTest::newRow("the file does not open") << "open" << "file" << true;
+    QTest::newRow("the read stops after 64 bytes") << "read" << "file" << true;
+    QTest::newRow("the temporary does not open") << "open" << "temporary" << true;
+    QTest::newRow("the write stores 64 bytes, then the disk is full") << "write" << "temporary" << true;
+    QTest::newRow("the flush fails") << "fsync" << "temporary" << true;
+    QTest::newRow("the mode cannot be set") << "fchmod" << "temporary" << true;
+    QTest::newRow("the close fails") << "close" << "temporary" << true;
+    QTest::newRow("the rename fails") << "rename" << "file" << true;
+    // The new file is in place, but might not outlast a crash: not stored.
+    QTest::newRow("the folder's flush fails") << "fsync" << "folder" << false;
+}
+
+// Any failed call ends the save with the error; before the rename, the old
+// file stays byte for byte, and no temporary file or lock is left behind.
+void TestLayoutStore::faultyCalls()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, where);
+    QFETCH(bool, oldFileStays);
+
+    store(path, Layout);
+    const QString pattern = where == "file" ? "*/sys.ini" : where == "temporary" ? "*/sys.ini.cafelayout-*" : dir->path();
+    const ClientRun run = runClient({path, "set", "PC1", "Left", "240"}, call, pattern);
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, "Unable to write to " + path);
+    QCOMPARE(run.exitCode, 1);
+    if (oldFileStays)
+        QCOMPARE(contents(path), Layout);
+    QCOMPARE(othersIn(dir->path()), QStringList());
+
+    // Without the fault the same save goes through.
+    QCOMPARE(runClient({path, "set", "PC1", "Left", "240"}).exitCode, 0);
+    QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
+}
+
+// A read that fails part-way is an unreadable file: Load makes no markers
+// (not markers from the part that was read).
+void TestLayoutStore::loadAfterShortReadMakesNoMarkers()
+{
+    store(path, Layout);
+    QCOMPARE(runClient({path, "load"}).output, QString("2"));
+    const ClientRun run = runClient({path, "load"}, "read", "*/sys.ini");
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, QString("0"));
+}
+
+void TestLayoutStore::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("FIFO behind a symbolic link") << "linked fifo";
+    QTest::newRow("device that never ends") << "zero device";
+    QTest::newRow("symbolic link that leads nowhere") << "dangling link";
+}
+
+// Only a regular file is read or replaced: anything else reads as no file
+// and refuses a save at once, and stays as it was.
+void TestLayoutStore::notRegularFiles()
+{
+    QFETCH(QString, kind);
+    const QByteArray where = path.toLocal8Bit();
+    const QByteArray elsewhere = dir->filePath("elsewhere").toLocal8Bit();
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(where.constData(), 0644), 0);
+    } else if (kind == "linked fifo") {
+        QCOMPARE(mkfifo(elsewhere.constData(), 0644), 0);
+        QCOMPARE(symlink(elsewhere.constData(), where.constData()), 0);
+    } else if (kind == "zero device") {
+        // A device of our own, as /dev/zero: reading it never ends.
+        if (mknod(where.constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+            QSKIP("this machine does not allow making a device node here");
+    } else {
+        QCOMPARE(symlink(elsewhere.constData(), where.constData()), 0);
+    }
+
+    QCOMPARE(runWithin(20, [&] {
+                 return ReadLayoutFile(path).bytes().empty()
+                     && setLeft(path, 240) == "Unable to write to " + path;
+             }),
+             0);
+    struct stat info {};
+    QCOMPARE(lstat(where.constData(), &info), 0);
+    QVERIFY(!S_ISREG(info.st_mode));
+    if (kind == "dangling link")
+        QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(elsewhere)));
+}
+
+// A save killed between writing its temporary file and the rename leaves the
+// old file, the temporary file and its lock; the next save takes the dead
+// copy's lock over and removes the program's leftovers, and only those.
+void TestLayoutStore::crashBeforeRenameLeavesNothingForLong()
+{
+    store(path, Layout);
+    const ClientRun crashed = runClient({path, "set", "PC1", "Left", "240"}, "kill-before-rename", "*/sys.ini");
+    QVERIFY(!crashed.finished);
+    QCOMPARE(contents(path), Layout);
+    const QStringList left = othersIn(dir->path());
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains("sys.ini.lock"));
+    QVERIFY(QRegularExpression("^sys\\.ini\\.cafelayout-[A-Za-z0-9]{6}$").match(left.filter("cafelayout")[0]).hasMatch());
+
+    // Names that are not the program's own temporary files stay.
+    const QStringList others{"sys.ini.cafelayout-ab", "sys.ini.cafelayout-abcdef.bak", "sys.ini.XXXXXX",
+                             "other.ini.cafelayout-abcdef"};
+    for (const QString &name : others)
+        store(dir->filePath(name), "kept");
+
+    QCOMPARE(setLeft(path, 7), QString()); // not refused for the dead copy's lock
+    QVERIFY(contents(path).contains("Left=7\r\n"));
+    QStringList expected = others;
+    expected.sort();
+    QCOMPARE(othersIn(dir->path()), expected);
+}
+
+// A copy that holds the lock (its save has not ended) makes this save fail
+// after a few seconds; once that copy is gone, its lock is taken over.
+void TestLayoutStore::lockHeldByAnotherCopy()
+{
+    store(path, Layout);
+    QProcess holder;
+    holder.start(LAYOUTFILE_CLIENT, {path, "hold-lock"});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("holding"));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(setLeft(path, 240), "Unable to write to " + path);
+    QVERIFY(timer.elapsed() >= 2000); // it waited for the other copy, and did not give up at once
+    QCOMPARE(contents(path), Layout);
+
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(setLeft(path, 240), QString());
+    QVERIFY(contents(path).contains("Left=240\r\n"));
+    QCOMPARE(othersIn(dir->path()), QStringList());
+}
+
+// Two copies save in a loop into one file, each into sections of its own.
+// The file, sampled all the while, never loses a section that a copy wrote
+// (its sections are always 1 .. k, with k never going back), and at the end
+// every save that a copy reported as done is in the file.
+void TestLayoutStore::twoCopiesSavingAtOnce()
+{
+    constexpr int Rounds = 200;
+    const QStringList tags{"A", "B"};
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (const QString &tag : tags) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->start(LAYOUTFILE_CLIENT, {path, "saves", tag, QString::number(Rounds)});
+        QVERIFY(copies.back()->waitForStarted());
+    }
+
+    std::vector<std::string> sections;
+    std::vector<layout::IniDocument::Key> keys;
+    for (const QString &tag : tags) {
+        for (int n = 1; n <= Rounds; ++n)
+            sections.push_back(tag.toStdString() + std::to_string(n));
+    }
+    for (const std::string &section : sections)
+        keys.push_back({section, "Round"});
+    // How many of a tag's sections the file holds, or -1 when they are not
+    // 1 .. k with the right values.
+    const auto present = [&](const layout::IniDocument &file, int tag) {
+        const std::vector<std::optional<std::string>> values =
+            file.read(std::span(keys).subspan(std::size_t(tag) * Rounds, Rounds));
+        int k = 0;
+        while (k < Rounds && values[std::size_t(k)] == std::to_string(k + 1))
+            ++k;
+        for (int n = k; n < Rounds; ++n) {
+            if (values[std::size_t(n)])
+                return -1;
+        }
+        return k;
+    };
+
+    std::vector<int> highest(tags.size(), 0);
+    int samples = 0, lost = 0;
+    const auto running = [&] {
+        return std::any_of(copies.begin(), copies.end(),
+                           [](const auto &copy) { return copy->state() != QProcess::NotRunning; });
+    };
+    while (running()) {
+        const layout::IniDocument file = ReadLayoutFile(path);
+        ++samples;
+        for (std::size_t t = 0; t < std::size_t(tags.size()); ++t) {
+            const int k = present(file, int(t));
+            if (k < highest[t])
+                ++lost;
+            highest[t] = std::max(highest[t], k);
+        }
+        for (const auto &copy : copies)
+            copy->waitForFinished(1);
+    }
+
+    const layout::IniDocument file = ReadLayoutFile(path);
+    int saved = 0, failed = 0;
+    for (std::size_t t = 0; t < std::size_t(tags.size()); ++t) {
+        QCOMPARE(copies[t]->exitStatus(), QProcess::NormalExit);
+        const QList<QByteArray> lines = copies[t]->readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.size(), Rounds);
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("saved ")) {
+                ++saved;
+                const std::string section = tags[int(t)].toStdString() + line.mid(6).toStdString();
+                QCOMPARE(file.readString(section, "Round", ""), line.mid(6).toStdString());
+            } else {
+                ++failed;
+                QVERIFY2(line.endsWith(": Unable to write to " + path.toUtf8()), line.constData());
+            }
+        }
+    }
+    qInfo("two copies: %d saves reported done, %d failed, %d samples of the file, %d times a section went missing",
+          saved, failed, samples, lost);
+    QCOMPARE(lost, 0);
+    QVERIFY(saved >= Rounds); // taking turns, not one copy locked out
+    QCOMPARE(othersIn(dir->path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLayoutStore)

@@ -186,6 +186,11 @@ void TestSaveLoad::loadCases_data()
     QTest::newRow("a control's name in another case")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=image1\n") << QList<Expected>{{"image1", "", {0, 0, 65, 17}}}
         << "A component named image1 already exists.";
+    // The whole caption shows, its NUL as a symbol, and the full stop after it.
+    QTest::newRow("caption with a NUL byte")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=PC") + QByteArray(1, '\0') + crlf("1\n")
+        << QList<Expected>{{QString("PC") + QChar(0) + "1", "", {0, 0, 65, 17}}}
+        << QString::fromUtf8("''PC\u24001'' is not a valid component name.");
     QTest::newRow("markup caption is refused as text")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=<b>x</b>\n") << QList<Expected>{{"<b>x</b>", "", {0, 0, 65, 17}}}
         << "''<b>x</b>'' is not a valid component name.";

@@ -4,7 +4,8 @@
 //
 // Checked after every step: the document's bytes equal the model's, reads
 // agree with the model, and the bytes read back the same way when parsed
-// again. Parsing alone must give back the input unchanged.
+// again. Parsing alone must give back the input unchanged. At the end, all
+// the writes made in one call and all the reads in one call must agree too.
 
 #include "IniDocument.h"
 #include "IntText.h"
@@ -12,6 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -157,7 +159,12 @@ struct Model {
             if (!keyLine(lines[i].text, k, v))
                 continue;
             if (sameName(k, trimmed(key))) {
-                lines[i].text = line;
+                // The key as written and the blanks before the value stay.
+                std::string &text = lines[i].text;
+                std::size_t start = text.find('=') + 1;
+                while (start < text.size() && blank(text[start]))
+                    ++start;
+                text = text.substr(0, start) + std::string(value);
                 return;
             }
             lastKey = i;
@@ -235,6 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     layout::IniDocument doc(text);
     check(doc.bytes() == text, "parsing keeps the bytes");
     Model model(text);
+    std::vector<layout::IniDocument::Entry> writes; // every write, for one call at the end
+    std::vector<std::string> readNames;              // section, key, section, key, ...
 
     FuzzedDataProvider stepInput(stepBytes.data(), stepBytes.size());
     for (int step = 0; step < steps; ++step) {
@@ -250,9 +259,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::string value = cleaned(stepInput.ConsumeRandomLengthString(16), "");
             doc.writeString(section, key, value);
             model.write(section, key, value);
+            writes.push_back({section, key, value});
             check(doc.bytes() == model.bytes(), "write agrees with the model");
         }
         compareReads(doc, model, section, key);
+        readNames.push_back(section);
+        readNames.push_back(key);
+    }
+
+    // All the writes in one call, and all the reads, agree with one call each.
+    layout::IniDocument atOnce(text);
+    atOnce.write(writes);
+    check(atOnce.bytes() == doc.bytes(), "writing at once agrees with writing one by one");
+    std::vector<layout::IniDocument::Key> keys;
+    for (std::size_t i = 0; i + 1 < readNames.size(); i += 2)
+        keys.push_back({readNames[i], readNames[i + 1]});
+    const std::vector<std::optional<std::string>> values = doc.read(keys);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::string expected;
+        const bool present = model.read(keys[i].section, keys[i].key, expected);
+        check(values[i] == (present ? std::optional<std::string>(expected) : std::nullopt),
+              "reading at once agrees with the model");
     }
 
     const std::string written = doc.bytes();

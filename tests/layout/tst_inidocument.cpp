@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QTest>
 
+#include <optional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,7 @@ private slots:
     void parseKeepsBytes();
 
     void writesInLargeSection();
+    void manyKeysAtOnce();
     void repeatedWritesAndReads();
     void copiesAreIndependent();
 };
@@ -115,13 +118,21 @@ void TestIniDocument::write_data()
         << crlfLines({"[sys]", "count=3", "[PC1]", "Left=10", "Top=10"}) << QByteArray("PC1")
         << QByteArray("Left") << QByteArray("99")
         << crlfLines({"[sys]", "count=3", "[PC1]", "Left=99", "Top=10"});
-    QTest::newRow("update drops blanks, takes the caller's spelling")
+    // Only the value changes: the key keeps its spelling and the blanks before
+    // its value; blanks after the old value go with it.
+    QTest::newRow("update keeps the key as written")
         << QByteArray("[PC1]\r\n \tleft \t= \t10 \t\r\nTop=10\r\n") << QByteArray("pc1")
-        << QByteArray("Left") << QByteArray("99") << QByteArray("[PC1]\r\nLeft=99\r\nTop=10\r\n");
+        << QByteArray("Left") << QByteArray("99") << QByteArray("[PC1]\r\n \tleft \t= \t99\r\nTop=10\r\n");
     QTest::newRow("update in section and key of other case")
         << crlfLines({"[SYS]", "COUNT=3", "[pc1]", "CAPTION=PC1"}) << QByteArray("PC1")
         << QByteArray("Caption") << QByteArray("Desk")
-        << crlfLines({"[SYS]", "COUNT=3", "[pc1]", "Caption=Desk"});
+        << crlfLines({"[SYS]", "COUNT=3", "[pc1]", "CAPTION=Desk"});
+    QTest::newRow("update of an empty value after blanks")
+        << QByteArray("[PC1]\r\nLeft = \t\r\n") << QByteArray("PC1") << QByteArray("Left")
+        << QByteArray("7") << QByteArray("[PC1]\r\nLeft = \t7\r\n");
+    QTest::newRow("update of a key line with \"=\" in its value")
+        << QByteArray("[PC1]\r\nCaption=a=b\r\n") << QByteArray("PC1") << QByteArray("caption")
+        << QByteArray("c") << QByteArray("[PC1]\r\nCaption=c\r\n");
     QTest::newRow("update keeps LF")
         << QByteArray("[PC1]\nLeft=10\nTop=10\n") << QByteArray("PC1") << QByteArray("Left")
         << QByteArray("99") << QByteArray("[PC1]\nLeft=99\nTop=10\n");
@@ -357,9 +368,12 @@ void TestIniDocument::readLongValue()
     IniDocument doc(view("[PC1]\r\nCaption=" + value + "\r\n"));
     QCOMPARE(QByteArray::fromStdString(doc.readString("PC1", "Caption", "")), expected);
 
-    // Writing the same key replaces the whole long line.
+    // Writing the same key replaces the whole long value; blanks before it stay.
     doc.writeString("PC1", "Caption", "PC1");
-    QCOMPARE(bytesOf(doc), QByteArray("[PC1]\r\nCaption=PC1\r\n"));
+    qsizetype blanks = 0;
+    while (blanks < value.size() && value[blanks] == ' ')
+        ++blanks;
+    QCOMPARE(bytesOf(doc), "[PC1]\r\nCaption=" + QByteArray(blanks, ' ') + "PC1\r\n");
 }
 
 void TestIniDocument::readInteger_data()
@@ -416,8 +430,8 @@ void TestIniDocument::parseKeepsBytes()
     QCOMPARE(bytesOf(IniDocument(view(input))), input);
 }
 
-// Past a handful of keys a section looks keys up through an index; it must
-// agree with the file on case, repeats and keys added later.
+// Many keys in one section: lookups agree with the file on case, repeats and
+// keys added later, and a key keeps the spelling it was first written with.
 void TestIniDocument::writesInLargeSection()
 {
     QByteArray input = "[big]\r\n";
@@ -436,14 +450,46 @@ void TestIniDocument::writesInLargeSection()
     doc.writeInteger("big", "key120", 1200);
 
     QByteArray expected = input;
-    expected.replace("Key7=7\r\n", "kEy7=700\r\n");
+    expected.replace("Key7=7\r\n", "Key7=700\r\n");
     QByteArray added;
     for (int i = 100; i < 150; ++i)
         added += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
-    added.replace("Key120=120\r\n", "key120=1200\r\n");
+    added.replace("Key120=120\r\n", "Key120=1200\r\n");
     expected.replace("; end", added + "; end");
     QCOMPARE(bytesOf(doc).split('\n'), expected.split('\n'));
     QCOMPARE(doc.readInteger("big", "KEY120", -1), 1200);
+}
+
+// Many keys written or read in one call give what one call per key gives:
+// repeats within the call, sections added by it, keys added after a last line
+// without a line end.
+void TestIniDocument::manyKeysAtOnce()
+{
+    const QByteArray input = "; top\r\n[PC1]\r\nleft = 1 \r\n[sys]\nCOUNT=2\n[PC2]\r\nTop=5";
+    const std::vector<IniDocument::Entry> entries{
+        {"sys", "count", "4"},   {"New", "Caption", "a"}, {"PC2", "Left", "9"}, {"pc1", "Left", "7"},
+        {"new", "caption", "b"}, {"PC1", "Top", ""},      {"NEW", "Left", "3"}, {"sys", "Count", "5"},
+        {"Other", "k", "v"},     {"pc2", "top", "6"},     {"PC1", "top", "8"}};
+    IniDocument oneByOne(view(input));
+    for (const IniDocument::Entry &entry : entries)
+        oneByOne.writeString(entry.section, entry.key, entry.value);
+    IniDocument atOnce(view(input));
+    atOnce.write(entries);
+    QCOMPARE(bytesOf(atOnce), bytesOf(oneByOne));
+    QCOMPARE(bytesOf(atOnce), QByteArray("; top\r\n[PC1]\r\nleft = 7\r\nTop=8\r\n[sys]\nCOUNT=5\n"
+                                         "[PC2]\r\nTop=6\r\nLeft=9\r\n[New]\r\nCaption=b\r\nLeft=3\r\n"
+                                         "[Other]\r\nk=v\r\n"));
+
+    const std::vector<IniDocument::Key> keys{{"pc1", "LEFT"}, {"PC2", "Height"}, {"none", "x"},
+                                             {"Sys", "count"}, {"new", "caption"}, {"pc1", "top"}};
+    const std::vector<std::optional<std::string>> values = atOnce.read(keys);
+    QCOMPARE(values.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string one = atOnce.readString(keys[i].section, keys[i].key, "<none>");
+        QCOMPARE(values[i].value_or("<none>"), one);
+    }
+    QCOMPARE(values[0], std::optional<std::string>("7"));
+    QCOMPARE(values[2], std::optional<std::string>());
 }
 
 // The app saves into the document it loaded from, again and again.

@@ -90,6 +90,7 @@ private slots:
 
     void unnamedMarkerHasNoSection();
     void deskCaptionInAnotherSection();
+    void saveKeepsKeySpelling();
 
     void filePath_data();
     void filePath();
@@ -173,6 +174,9 @@ void TestLayoutFile::loadRefusedCaption_data()
                                << invalid("\xE9\x9B\xBB\xE8\x85\xA6" "1");
     QTest::newRow("hyphen") << QByteArray("PC-2") << NoControls << invalid("PC-2");
     QTest::newRow("invalid garbage bytes") << QByteArray("P\xFF\xC3") << NoControls << invalid("P\xFF\xC3");
+    // A NUL would cut the message short: it shows as the symbol for NUL.
+    QTest::newRow("NUL inside") << QByteArray("PC\0" "1", 4) << NoControls
+                                << invalid("PC\xE2\x90\x80" "1");
     QTest::newRow("repeated caption") << QByteArray("PC1") << NoControls
                                       << QByteArray("A component named PC1 already exists");
     QTest::newRow("repeated in other case") << QByteArray("pc1") << NoControls
@@ -275,6 +279,16 @@ void TestLayoutFile::deskCaptionInAnotherSection()
 
     loaded = layout::loadLayout(file, ControlNames);
     QCOMPARE(loaded.markers, asLoaded);
+}
+
+// A hand-edited file spells its keys its own way: Save changes the values
+// and keeps every key as it stands.
+void TestLayoutFile::saveKeepsKeySpelling()
+{
+    IniDocument file(view(crlfLines({"[SYS]", "COUNT=9", "[pc1]", "CAPTION=PC1", "left=5"})));
+    layout::saveLayout(Markers{{"PC1", "PC1", 7, 8, 50, 30}}, file);
+    QCOMPARE(QByteArray::fromStdString(file.bytes()),
+             crlfLines({"[SYS]", "COUNT=2", "[pc1]", "CAPTION=PC1", "left=7", "Top=8", "Width=50", "Height=30"}));
 }
 
 void TestLayoutFile::filePath_data()

@@ -1,0 +1,192 @@
+#include "FileSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace FileSystem {
+namespace {
+
+std::wstring wide(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring text(std::size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), length);
+    return text;
+}
+
+std::string utf8(const std::wstring &text)
+{
+    if (text.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(std::size_t(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+HANDLE handleOf(Handle handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+bool missing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+} // namespace
+
+ReadResult ReadRegularFile(const std::string &path, std::string &bytes)
+{
+    bytes.clear();
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return missing(GetLastError()) ? ReadResult::Missing : ReadResult::Failed;
+    // Only a file on a disk: not a pipe, a console or a device such as NUL.
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)
+        || std::uint64_t(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
+        CloseHandle(file);
+        return ReadResult::Failed;
+    }
+
+    std::string data(std::size_t(size.QuadPart), '\0');
+    std::size_t have = 0;
+    for (;;) {
+        char more[4096];
+        const bool full = have == data.size();
+        const DWORD wanted = full ? DWORD(sizeof more)
+                                  : DWORD(std::min<std::size_t>(data.size() - have, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file, full ? more : data.data() + have, wanted, &got, nullptr)) {
+            CloseHandle(file);
+            return ReadResult::Failed; // part of the file is no file
+        }
+        if (got == 0)
+            break;
+        if (full)
+            data.append(more, got);
+        have += got;
+    }
+    CloseHandle(file);
+    data.resize(have);
+    bytes = std::move(data);
+    return ReadResult::Read;
+}
+
+std::string FollowLinks(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE file = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::vector<wchar_t> target(32768);
+    const DWORD length = GetFinalPathNameByHandleW(file, target.data(), DWORD(target.size()), VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= target.size())
+        return {};
+    std::wstring result(target.data(), length);
+    if (result.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        result = L"\\\\" + result.substr(8);
+    else if (result.rfind(L"\\\\?\\", 0) == 0)
+        result = result.substr(4);
+    return utf8(result);
+}
+
+bool MayReplace(const std::string &path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool CreateNewFile(const std::string &path, Handle &handle)
+{
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle = reinterpret_cast<Handle>(file);
+    return file != INVALID_HANDLE_VALUE;
+}
+
+bool WriteAll(Handle handle, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handleOf(handle), bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+bool CopyPermissions(Handle, const std::string &)
+{
+    // The new file takes the folder's permissions, as any file made there;
+    // a read-only file is never replaced, and the owner stays the writer.
+    return true;
+}
+
+bool FlushToDisk(Handle handle)
+{
+    return FlushFileBuffers(handleOf(handle)) != 0;
+}
+
+bool CloseFile(Handle handle)
+{
+    return CloseHandle(handleOf(handle)) != 0;
+}
+
+bool ReplaceFile(const std::string &from, const std::string &to)
+{
+    // Write-through: the call returns once the move is on the disk.
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool RemoveFile(const std::string &path)
+{
+    return DeleteFileW(wide(path).c_str()) != 0;
+}
+
+LockResult TryLock(const std::string &path, Handle &handle)
+{
+    // Deleted when the last handle to it closes, also when a process ends.
+    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // Access is denied to a lock file whose deletion is pending: its
+        // holder is letting go of it.
+        return GetLastError() == ERROR_ACCESS_DENIED ? LockResult::Busy : LockResult::Failed;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+        const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
+        CloseHandle(file);
+        return busy ? LockResult::Busy : LockResult::Failed;
+    }
+    handle = reinterpret_cast<Handle>(file);
+    return LockResult::Locked;
+}
+
+void Unlock(const std::string &, Handle handle)
+{
+    OVERLAPPED whole{};
+    UnlockFileEx(handleOf(handle), 0, 1, 0, &whole);
+    CloseHandle(handleOf(handle));
+}
+
+} // namespace FileSystem
