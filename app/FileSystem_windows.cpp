@@ -1,6 +1,9 @@
 #include "FileSystem.h"
 
 #include <windows.h>
+// windows.h names ReplaceFileW "ReplaceFile" by a macro, which would rename
+// FileSystem::ReplaceFile below and leave the callers' one undefined.
+#undef ReplaceFile
 
 #include <algorithm>
 #include <cstdint>
