@@ -171,6 +171,10 @@ test_layout_file() {
     expect_app_ends "Yes"
     ((APP_STATUS == 0)) || fail "after Yes the exit code is $APP_STATUS"
     expect_file_content "$SYS_INI" "$WORK/moved.ini" "quitting"
+    # Nothing else is left beside the program: no temporary or lock file.
+    local left
+    left=$(cd "$APP_DIR" && echo *)
+    [[ $left == "cafelayout.exe sys.ini" ]] || fail "beside the program after saving: $left"
 
     # A new run loads the saved places.
     start_app
