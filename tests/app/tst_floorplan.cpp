@@ -1,6 +1,7 @@
 // The operator's own floor plan beside the executable: shown in place of the
 // built-in picture when it is one, refused with an error box when it is not.
 #include "FormTestKit.h"
+#include "OtherUser.h"
 
 #include "BevelPanel.h"
 #include "FloorPlanFile.h"
@@ -157,29 +158,6 @@ QImage shownInPanel(const TForm1 &form, QSize size)
 {
     QImage panel = form.Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
     return panel.copy(QRect(QPoint(1, 1), size));
-}
-
-bool runningAsRoot()
-{
-    return geteuid() == 0;
-}
-
-constexpr uid_t Nobody = 65534;
-
-// Runs `check` in a child process as the user nobody; its exit code: 0 when
-// the check held, 1 when it did not, 2 when the switch of user failed.
-int runAsNobody(const std::function<bool()> &check)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
-            _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace

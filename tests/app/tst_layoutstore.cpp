@@ -4,6 +4,7 @@
 // second copy saving at the same time and a crash in the middle of a save.
 #include "AppError.h"
 #include "LayoutStore.h"
+#include "OtherUser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,29 +52,6 @@ QString setLeft(const QString &path, int left)
     } catch (const AppError &error) {
         return QString::fromUtf8(error.what());
     }
-}
-
-bool runningAsRoot()
-{
-    return geteuid() == 0;
-}
-
-constexpr uid_t Nobody = 65534;
-
-// Runs `check` in a child process as the user nobody; its exit code: 0 when
-// the check held, 1 when it did not, 2 when the switch of user failed.
-int runAsNobody(const std::function<bool()> &check)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
-            _exit(2);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // Runs `check` in a child process that is killed after `seconds`: 0 when the
