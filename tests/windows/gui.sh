@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2046  # marker places are lists of numbers, split into words on purpose
+# shellcheck disable=SC2046,SC2119  # marker places are lists of numbers, split into words on purpose; start_app takes no arguments here
 # The real-window tests of the Windows build: cafelayout.exe under Wine on a
 # private X display with a window manager, driven with xdotool and judged by
 # screenshots, the layout file and the exit code, as the Linux build's
@@ -215,6 +215,7 @@ hide_host_fonts
 use_wine_prefix "$PREFIX"
 # Wine keeps every font file it has seen in its registry and loads them again:
 # a prefix once used with the host's fonts shown is made anew.
+# shellcheck disable=SC1003  # backslashes as the registry files write them
 if grep -hF '="Z:' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -qvF '\\liberation\\'; then
     rm -rf "$WINEPREFIX"
     use_wine_prefix "$PREFIX"
