@@ -12,6 +12,7 @@
 // so a change of machine load between rounds cancels out.
 
 #include "BenchReport.h"
+#include "PrivateXvfb.h"
 
 #include <QColor>
 #include <QImage>
@@ -22,18 +23,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -44,11 +39,8 @@ std::string g_workDir;
 
 void cleanUp()
 {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = 0;
-    }
+    bench::stopProcess(g_xvfb);
+    g_xvfb = 0;
     if (!g_workDir.empty()) {
         std::error_code ignored;
         fs::remove_all(g_workDir, ignored);
@@ -63,89 +55,23 @@ void cleanUp()
     std::exit(1);
 }
 
-// Reads from `fd` until `done` says the text is complete, for at most `seconds`.
-std::string readUntil(int fd, int seconds, bool (*done)(const std::string &))
-{
-    std::string text;
-    pollfd pfd{fd, POLLIN, 0};
-    const std::int64_t deadline = bench::monotonicNs() + std::int64_t(seconds) * 1'000'000'000;
-    while (!done(text)) {
-        const int left = int((deadline - bench::monotonicNs()) / 1'000'000);
-        char buffer[256];
-        ssize_t n = 0;
-        if (left <= 0 || poll(&pfd, 1, left) <= 0 || (n = read(fd, buffer, sizeof buffer)) <= 0)
-            break;
-        text.append(buffer, std::size_t(n));
-    }
-    return text;
-}
-
-// Xvfb on a display number it picks itself; returns ":<n>".
-std::string startXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        fail("pipe failed");
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0)
-        fail("fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // gone with this program, however it ends
-        if (getppid() != parent)
-            _exit(1);
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    g_xvfb = pid;
-    close(fds[1]);
-    std::string number = readUntil(fds[0], 15, [](const std::string &t) { return !t.empty() && t.back() == '\n'; });
-    close(fds[0]);
-    if (number.empty() || number.back() != '\n')
-        fail("Xvfb did not report its display");
-    number.pop_back();
-    return ":" + number;
-}
-
 // Runs one copy of the tool to its first paint; returns the time in ns.
-double firstPaintNs(const std::string &program, std::vector<char *> &envp)
+double firstPaintNs(const std::string &program, const std::vector<std::string> &env)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        fail("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::string launchArg;
-    launchArg.reserve(40);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr, nullptr};
+    const bench::TimedLaunch child = bench::launchTimed({program}, env, STDOUT_FILENO);
+    if (child.pid <= 0)
+        fail(child.error);
+    std::string text;
+    const auto lineEnded = [](const std::string &t) { return t.find('\n') != t.npos; };
+    bench::readUntil(child.output, 30, text, lineEnded);
+    close(child.output);
+    kill(child.pid, SIGKILL); // it ends itself at the first paint; this is for one that hangs
+    waitpid(child.pid, nullptr, 0);
 
-    pid_t pid = 0;
-    launchArg = "--launch-ns=" + std::to_string(bench::monotonicNs());
-    argv[1] = launchArg.data();
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0)
-        fail("cannot start " + program + ": " + std::strerror(rc));
-    const std::string text = readUntil(out[0], 30, [](const std::string &t) { return t.find('\n') != t.npos; });
-    close(out[0]);
-    kill(pid, SIGKILL); // it ends itself at the first paint; this is for one that hangs
-    waitpid(pid, nullptr, 0);
-
-    long long ns = 0;
-    const char *line = std::strstr(text.c_str(), "first_paint_ns=");
-    if (!line || std::sscanf(line, "first_paint_ns=%lld", &ns) != 1)
+    bench::FirstPaint report;
+    if (!bench::parseFirstPaint(text, report))
         fail(program + " reported no first paint");
-    return double(ns);
+    return report.ns;
 }
 
 // A floor plan as a drawing program exports it: walls, doors and hatched
@@ -228,35 +154,25 @@ int main(int argc, char **argv)
     if (!makePicture(kind).save(QString::fromStdString(picture), "PNG"))
         fail("cannot write " + picture);
 
-    const std::string display = startXvfb();
-    std::vector<std::string> env;
-    const char *replaced[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "XAUTHORITY=",
-                              "DBUS_SESSION_BUS_ADDRESS="};
-    for (char **e = environ; *e; ++e) {
-        if (std::none_of(std::begin(replaced), std::end(replaced),
-                         [&](const char *name) { return std::strncmp(*e, name, std::strlen(name)) == 0; }))
-            env.emplace_back(*e);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const bench::StartedXvfb xvfb = bench::startXvfb();
+    g_xvfb = xvfb.pid;
+    if (xvfb.display.empty())
+        fail(xvfb.error);
+    const std::string &display = xvfb.display;
+    const std::vector<std::string> env = bench::environmentOn(display, runtime.string());
 
     const std::string without = (plain / "bench_startup_ours").string();
     const std::string with = (withPlan / "bench_startup_ours").string();
     std::fprintf(stderr, "floor plan (%s, %lld bytes): Xvfb on %s, %d rounds after a warm-up\n", kind.c_str(),
                  static_cast<long long>(fs::file_size(picture)), display.c_str(), runs);
-    firstPaintNs(without, envp);
-    firstPaintNs(with, envp);
+    firstPaintNs(without, env);
+    firstPaintNs(with, env);
 
     std::vector<double> withNs, withoutNs, ratios;
     for (int i = 0; i < runs; ++i) {
         const bool withFirst = i % 2 == 0; // neither always runs right after the other
-        const double a = firstPaintNs(withFirst ? with : without, envp);
-        const double b = firstPaintNs(withFirst ? without : with, envp);
+        const double a = firstPaintNs(withFirst ? with : without, env);
+        const double b = firstPaintNs(withFirst ? without : with, env);
         withNs.push_back(withFirst ? a : b);
         withoutNs.push_back(withFirst ? b : a);
         ratios.push_back(withNs.back() / withoutNs.back());

@@ -16,24 +16,18 @@
 // process start time in /proc is kept in 10 ms clock ticks, too coarse here).
 
 #include "BenchReport.h"
+#include "PrivateXvfb.h"
 
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -42,25 +36,11 @@ volatile pid_t g_xvfb = 0;
 volatile pid_t g_child = 0;
 char g_runtimeDir[64] = "";
 
-void stopProcess(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 500; ++i) { // up to 5 s (Xvfb takes about 2), then by force
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        usleep(10'000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 void cleanUp()
 {
-    stopProcess(g_child);
+    bench::stopProcess(g_child);
     g_child = 0;
-    stopProcess(g_xvfb);
+    bench::stopProcess(g_xvfb);
     g_xvfb = 0;
     if (g_runtimeDir[0]) {
         std::error_code ignored;
@@ -88,132 +68,42 @@ void onSignal(int sig)
     std::exit(1);
 }
 
-// Starts Xvfb on a free display it picks itself; returns ":<n>".
-std::string startXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        fail("pipe failed");
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0)
-        fail("fork failed");
-    if (pid == 0) {
-        // Xvfb goes when this program goes, however it ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        close(fds[0]);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    g_xvfb = pid;
-    close(fds[1]);
-
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    const std::int64_t deadline = bench::monotonicNs() + 15'000'000'000;
-    while (number.empty() || number.back() != '\n') {
-        const int left = int((deadline - bench::monotonicNs()) / 1'000'000);
-        if (left <= 0 || poll(&pfd, 1, left) <= 0)
-            fail("Xvfb did not report its display");
-        char c;
-        if (read(fds[0], &c, 1) != 1)
-            fail("Xvfb ended before reporting its display");
-        number += c;
-    }
-    close(fds[0]);
-    number.pop_back();
-    return ":" + number;
-}
-
-struct Sample {
-    double firstPaintNs = 0;
-    double maxRssKib = 0;
-};
-
 // Runs `prefix` + program + "--launch-ns=<now>" to its end and returns what
 // it wrote on `fd` (stdout or stderr); the other output is dropped. Sets
 // `startedPid` to the process id of what it started.
 std::string runToEnd(const std::vector<std::string> &prefix, const std::string &program,
                      const std::vector<std::string> &env, int fd, int seconds, pid_t *startedPid = nullptr)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        fail("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], fd);
-    posix_spawn_file_actions_addopen(&actions, fd == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO, "/dev/null",
-                                     O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-
-    std::vector<char *> envp;
-    for (const std::string &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-
-    std::vector<std::string> args = prefix;
-    args.push_back(program);
-    args.emplace_back();
-    args.back().reserve(40);
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    const std::int64_t launch = bench::monotonicNs();
-    args.back() = "--launch-ns=" + std::to_string(launch);
-    argv[args.size() - 1] = args.back().data();
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0)
-        fail("cannot start " + args.front() + ": " + std::strerror(rc));
-    g_child = pid;
+    std::vector<std::string> command = prefix;
+    command.push_back(program);
+    const bench::TimedLaunch child = bench::launchTimed(command, env, fd);
+    if (child.pid <= 0)
+        fail(child.error);
+    g_child = child.pid;
     if (startedPid)
-        *startedPid = pid;
+        *startedPid = child.pid;
 
     std::string text;
-    pollfd pfd{out[0], POLLIN, 0};
-    const std::int64_t deadline = bench::monotonicNs() + std::int64_t{seconds} * 1'000'000'000;
-    for (;;) {
-        const int left = int((deadline - bench::monotonicNs()) / 1'000'000);
-        if (left <= 0 || poll(&pfd, 1, left) <= 0)
-            fail(program + " did not paint within " + std::to_string(seconds) + " s");
-        char buffer[256];
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, std::size_t(n));
-    }
-    close(out[0]);
+    const auto never = [](const std::string &) { return false; }; // all it writes, up to its end
+    const bool inTime = bench::readUntil(child.output, seconds, text, never);
+    close(child.output);
+    if (!inTime)
+        fail(program + " did not paint within " + std::to_string(seconds) + " s");
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(child.pid, &status, 0);
     g_child = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(args.front() + " " + program + " ended with status " + std::to_string(status));
+        fail(command.front() + " " + program + " ended with status " + std::to_string(status));
     return text;
 }
 
 // Runs one program to its first paint and reads what it reports.
-Sample runOnce(const std::string &program, const std::vector<std::string> &env)
+bench::FirstPaint runOnce(const std::string &program, const std::vector<std::string> &env)
 {
-    const std::string text = runToEnd({}, program, env, STDOUT_FILENO, 30);
-
-    long long ns = 0;
-    long kib = 0;
-    const char *line = std::strstr(text.c_str(), "first_paint_ns=");
-    if (!line || std::sscanf(line, "first_paint_ns=%lld max_rss_kib=%ld", &ns, &kib) != 2)
+    bench::FirstPaint report;
+    if (!bench::parseFirstPaint(runToEnd({}, program, env, STDOUT_FILENO, 30), report))
         fail(program + " reported no first paint");
-    return {double(ns), double(kib)};
+    return report;
 }
 
 // The instructions one program runs from its start to its first paint, as
@@ -259,28 +149,19 @@ int main(int argc, char **argv)
         signal(sig, onSignal);
     std::atexit(cleanUp);
 
-    const std::string display = startXvfb();
+    const bench::StartedXvfb xvfb = bench::startXvfb();
+    g_xvfb = xvfb.pid;
+    if (xvfb.display.empty())
+        fail(xvfb.error);
+    const std::string &display = xvfb.display;
 
     std::strcpy(g_runtimeDir, "/tmp/bench-startup-XXXXXX");
     if (!mkdtemp(g_runtimeDir))
         fail("mkdtemp failed");
 
     // The children see this environment, the same for both: the private X
-    // display, the X11 platform, a private runtime folder.
-    std::vector<std::string> env;
-    // No session bus either: whether the caller has one (and a screen reader
-    // on it) would otherwise change what both programs do at start-up.
-    const std::array<std::string, 6> replaced{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                              "XDG_RUNTIME_DIR=", "XAUTHORITY=", "DBUS_SESSION_BUS_ADDRESS="};
-    for (char **e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (std::none_of(replaced.begin(), replaced.end(),
-                         [&](const std::string &name) { return entry.rfind(name, 0) == 0; }))
-            env.push_back(entry);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back(std::string("XDG_RUNTIME_DIR=") + g_runtimeDir);
+    // display, the X11 platform, a private runtime folder, no session bus.
+    const std::vector<std::string> env = bench::environmentOn(display, g_runtimeDir);
 
     std::fprintf(stderr, "start-up: Xvfb on %s, %d rounds after a warm-up, alternating\n", display.c_str(), rounds);
     runOnce(ours, env);
@@ -292,11 +173,11 @@ int main(int argc, char **argv)
         const bool oursFirst = i % 2 == 0;
         for (int k = 0; k < 2; ++k) {
             const bool isOurs = (k == 0) == oursFirst;
-            const Sample s = runOnce(isOurs ? ours : reference, env);
-            (isOurs ? oursNs : refNs).push_back(s.firstPaintNs);
+            const bench::FirstPaint s = runOnce(isOurs ? ours : reference, env);
+            (isOurs ? oursNs : refNs).push_back(s.ns);
             (isOurs ? oursRss : refRss).push_back(s.maxRssKib);
             std::fprintf(stderr, "  round %2d %-9s first paint %8.2f ms  max RSS %7.1f MiB\n", i + 1,
-                         isOurs ? "ours" : "reference", s.firstPaintNs / 1e6, s.maxRssKib / 1024);
+                         isOurs ? "ours" : "reference", s.ns / 1e6, s.maxRssKib / 1024);
         }
     }
 
