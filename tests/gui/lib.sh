@@ -511,3 +511,21 @@ expect_file_content() {
         fail "$3: $(basename "$1") does not hold the expected bytes"
     fi
 }
+
+# OK with 2 in an empty folder writes the example file; in design mode PC2 is
+# dragged to (240,120), and Save changes its two lines and nothing else.
+# Leaves the expected file in $WORK/moved.ini. Needs SYS_INI.
+ok_two_then_drag_and_save() {
+    enter_count 2
+    press_ok
+    expect_file_content "$SYS_INI" "$GUI_DIR/two-markers.ini" "OK with 2 in an empty folder"
+
+    choose_mode design
+    panel_drag 75 15 175 110 4
+    eventually "dragging PC2 to (240,120)" check_markers "$YELLOW" 10 10 240 120
+    sed '/^\[PC2\]/,$ { s/^Left=65\r$/Left=240\r/; s/^Top=10\r$/Top=120\r/ }' \
+        "$GUI_DIR/two-markers.ini" >"$WORK/moved.ini"
+    (($(diff "$GUI_DIR/two-markers.ini" "$WORK/moved.ini" | grep -c '^>') == 2)) || fail "the expected file is wrong"
+    press_save
+    expect_file_content "$SYS_INI" "$WORK/moved.ini" "Save after dragging PC2"
+}

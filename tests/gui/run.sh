@@ -378,19 +378,7 @@ test_drag() {
 
 test_layout_file() {
     start_app
-    enter_count 2
-    press_ok
-    expect_file_content "$SYS_INI" "$GUI_DIR/two-markers.ini" "OK with 2 in an empty folder"
-
-    choose_mode design
-    panel_drag 75 15 175 110 4
-    eventually "dragging PC2 to (240,120)" check_markers "$YELLOW" 10 10 240 120
-    # Save changes PC2's place and nothing else.
-    sed '/^\[PC2\]/,$ { s/^Left=65\r$/Left=240\r/; s/^Top=10\r$/Top=120\r/ }' \
-        "$GUI_DIR/two-markers.ini" >"$WORK/moved.ini"
-    (($(diff "$GUI_DIR/two-markers.ini" "$WORK/moved.ini" | grep -c '^>') == 2)) || fail "the expected file is wrong"
-    press_save
-    expect_file_content "$SYS_INI" "$WORK/moved.ini" "Save after dragging PC2"
+    ok_two_then_drag_and_save
 
     press_exit
     wait_for_window "$QUESTION_TITLE"

@@ -143,19 +143,7 @@ test_startup() {
 
 test_layout_file() {
     start_app
-    enter_count 2
-    press_ok
-    expect_file_content "$SYS_INI" "$GUI_DIR/two-markers.ini" "OK with 2 in an empty folder"
-
-    # Design mode: a dragged marker is saved at its new place, nothing else changes.
-    choose_mode design
-    panel_drag 75 15 175 110 4
-    eventually "dragging PC2 to (240,120)" check_markers "$YELLOW" 10 10 240 120
-    sed '/^\[PC2\]/,$ { s/^Left=65\r$/Left=240\r/; s/^Top=10\r$/Top=120\r/ }' \
-        "$GUI_DIR/two-markers.ini" >"$WORK/moved.ini"
-    (($(diff "$GUI_DIR/two-markers.ini" "$WORK/moved.ini" | grep -c '^>') == 2)) || fail "the expected file is wrong"
-    press_save
-    expect_file_content "$SYS_INI" "$WORK/moved.ini" "Save after dragging PC2"
+    ok_two_then_drag_and_save
 
     # Normal mode: a click marks a marker red, the next one yellow again.
     choose_mode normal
