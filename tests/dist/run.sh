@@ -106,12 +106,7 @@ start_release() {
     ln -sf "$RELEASE/cafelayout" "$WORK/elsewhere/cafelayout"
     (cd "$WORK/elsewhere" && exec setsid "$DIST_DIR/hide-system.sh" "$RELEASE" \
         dbus-run-session -- ./cafelayout) >>"$WORK/app.log" 2>&1 &
-    APP_PID=$!
-    APP_STATUS=
-    poll 20 find_main_window || fail "the release: the main window did not appear"
-    CX=$(window_value "$WIN" 'Absolute upper-left X')
-    CY=$(window_value "$WIN" 'Absolute upper-left Y')
-    wait_until_drawn "$WIN" "the release: the main window"
+    await_main_window "$!" 20 "the release: the main window"
 }
 
 # same_picture WHAT EXPECTED FOUND: the two pictures are identical; on a

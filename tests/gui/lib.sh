@@ -216,12 +216,19 @@ start_app() {
     # setsid: the program, its bus and dbus-run-session form a process group
     # whose id is $!, so stop_app can end all of them.
     (cd "$APP_DIR" && exec setsid dbus-run-session -- ./cafelayout "$@") >>"$WORK/app.log" 2>&1 &
-    APP_PID=$!
+    await_main_window "$!" "$WAIT" "the main window"
+}
+
+# await_main_window PID SECONDS WHAT: the program just started as process
+# group PID; waits up to SECONDS for its window, then until it is drawn.
+# Sets APP_PID, WIN, CX and CY.
+await_main_window() {
+    APP_PID=$1
     APP_STATUS=
-    poll "$WAIT" find_main_window || fail "the main window did not appear"
+    poll "$2" find_main_window || fail "$3 did not appear"
     CX=$(window_value "$WIN" 'Absolute upper-left X')
     CY=$(window_value "$WIN" 'Absolute upper-left Y')
-    wait_until_drawn "$WIN" "the main window"
+    wait_until_drawn "$WIN" "$3"
 }
 
 window_destroyed() {

@@ -61,12 +61,7 @@ start_app() {
     # setsid: the program and the Wine helpers it starts form a process group
     # whose id is $!, so stop_app can end all of them.
     (cd "$APP_DIR" && exec setsid timeout -k 5 300 wine cafelayout.exe) >>"$WORK/app.log" 2>&1 &
-    APP_PID=$!
-    APP_STATUS=
-    poll 60 find_main_window || fail "the main window did not appear"
-    CX=$(window_value "$WIN" 'Absolute upper-left X')
-    CY=$(window_value "$WIN" 'Absolute upper-left Y')
-    wait_until_drawn "$WIN" "the main window"
+    await_main_window "$!" 60 "the main window"
 }
 
 # Ends the program if it still runs, then Wine's session with it, so the next
