@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds a static, minimal Qt for 64-bit Windows (MinGW-w64) from Debian's own
-# source package of the host Qt, once, into a cache outside the build folders,
-# and prints the install prefix. The cache entry is keyed by the Qt version and
-# everything that shapes the build (this script, the toolchain file); it is
-# built under a temporary name and renamed only when complete, so a failed or
-# interrupted build is never taken for a finished one.
+# source package of the host Qt (PNG and JPEG from the copies inside it), once,
+# into a cache outside the build folders, and prints the install prefix. The
+# cache entry is keyed by the Qt version and everything that shapes the build
+# (this script, the toolchain file); it is built under a temporary name and
+# renamed only when complete, so a failed or interrupted build is never taken
+# for a finished one.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,7 +42,7 @@ cd "$work/build"
     -nomake examples -nomake tests -no-dbus -no-opengl -no-icu -no-glib \
     -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-concurrent \
     -no-feature-xml -no-feature-vulkan -no-feature-direct2d -no-feature-tabletevent \
-    -no-libjpeg -no-gif -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion \
+    -no-gif -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
 cmake --build . --parallel "$(nproc)" >&2
