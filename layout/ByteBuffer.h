@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -23,6 +24,14 @@ public:
         m_size = other.m_size;
         other.m_size = 0;
         return *this;
+    }
+
+    static ByteBuffer copyOf(std::string_view bytes)
+    {
+        ByteBuffer copy(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+        return copy;
     }
 
     char *data() { return m_data.get(); }
