@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,6 +29,26 @@ std::string folderOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A buffer for a file of `size` bytes. A large one is mapped in large pages
+// where the system has them: copying 100 MB into fresh 4 KiB pages costs a
+// page fault (and, in a virtual machine, a walk of two page tables) for every
+// 4 KiB, several times the copy itself.
+layout::ByteBuffer bufferFor(std::size_t size)
+{
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    if (size < LargePage)
+        return layout::ByteBuffer(size);
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return layout::ByteBuffer(size);
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, size, MADV_HUGEPAGE); // only advice: without it, the same in small pages
+#endif
+    return layout::ByteBuffer(static_cast<char *>(memory), size, [](char *data, std::size_t length) {
+        ::munmap(data, length);
+    });
 }
 
 } // namespace
@@ -58,7 +79,7 @@ ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, s
     if (info.st_size < 0 || size > limit || size > std::numeric_limits<std::size_t>::max())
         return fail(ReadResult::TooLarge);
 
-    layout::ByteBuffer data(static_cast<std::size_t>(size));
+    layout::ByteBuffer data = bufferFor(static_cast<std::size_t>(size));
     std::size_t have = 0;
     for (;;) {
         // Once the size is read, one byte more tells whether the file ends

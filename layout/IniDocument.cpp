@@ -3,6 +3,7 @@
 #include "IntText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,12 +60,27 @@ struct Line {
 };
 
 // Where the line that holds `pos` ends: the first CR or LF from there, or the
-// end of the text. A plain loop: a line end is usually a few bytes away, and
-// a long line costs about a nanosecond a byte, whatever the text holds.
+// end of the text. A line end is usually a few bytes away, so the first bytes
+// are looked at one by one; past them, eight at a time, as one 64-bit word
+// each: the word holds a CR (or LF) when XOR with eight of them leaves a zero
+// byte, which the usual (w - 0x01..) & ~w & 0x80.. test finds exactly. A
+// long line costs about an eighth of a nanosecond a byte, whatever the text.
 std::size_t lineEnd(std::string_view text, std::size_t pos)
 {
     const char *const data = text.data();
     const std::size_t size = text.size();
+    for (const std::size_t near = std::min(size, pos + 16); pos < near; ++pos) {
+        if (data[pos] == '\r' || data[pos] == '\n')
+            return pos;
+    }
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t word) { return (word - Ones) & ~word & Highs; };
+    for (; pos + 8 <= size; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, sizeof word);
+        if (hasZeroByte(word ^ (Ones * '\r')) | hasZeroByte(word ^ (Ones * '\n')))
+            break;
+    }
     while (pos < size && data[pos] != '\r' && data[pos] != '\n')
         ++pos;
     return pos;
