@@ -122,7 +122,7 @@ public:
             case FileSystem::LockResult::NotAFile:
                 unableToWrite(file, "the lock file " + native(m_path) + " is not a regular file");
             case FileSystem::LockResult::CannotMake:
-                unableToWrite(file, "the lock file " + native(m_path) + " cannot be made");
+                unableToWrite(file, "the lock file " + native(m_path) + " cannot be made" + whyNoLock());
             case FileSystem::LockResult::Busy:
                 break;
             }
@@ -136,6 +136,17 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
 private:
+    // What keeps the lock file from being made, where the folder tells.
+    std::string whyNoLock() const
+    {
+        const QFileInfo folder(QFileInfo(QString::fromStdString(m_path)).absolutePath());
+        if (!folder.exists())
+            return " (its folder does not exist)";
+        if (!folder.isWritable())
+            return " (its folder may not be written)";
+        return {};
+    }
+
     std::string m_path;
     FileSystem::Handle m_handle{};
 };

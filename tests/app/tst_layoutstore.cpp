@@ -342,20 +342,20 @@ void TestLayoutStore::refusedWrites_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("unprivileged"); // run the write as nobody
-    QTest::addColumn<bool>("noLock");       // the lock file cannot be made beside the file
-    QTest::newRow("read-only file") << "read-only file" << false << false;
-    QTest::newRow("read-only file, unprivileged") << "read-only file" << true << false;
-    QTest::newRow("folder in the file's place") << "folder" << false << false;
-    QTest::newRow("missing folder") << "missing folder" << false << true;
-    QTest::newRow("read-only folder, unprivileged") << "read-only folder" << true << true;
-    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true << false;
+    QTest::addColumn<QString>("noLock"); // why the lock file cannot be made beside the file
+    QTest::newRow("read-only file") << "read-only file" << false << "";
+    QTest::newRow("read-only file, unprivileged") << "read-only file" << true << "";
+    QTest::newRow("folder in the file's place") << "folder" << false << "";
+    QTest::newRow("missing folder") << "missing folder" << false << "its folder does not exist";
+    QTest::newRow("read-only folder, unprivileged") << "read-only folder" << true << "its folder may not be written";
+    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true << "";
 }
 
 void TestLayoutStore::refusedWrites()
 {
     QFETCH(QString, fault);
     QFETCH(bool, unprivileged);
-    QFETCH(bool, noLock);
+    QFETCH(QString, noLock);
     if (unprivileged && !runningAsRoot() && fault != "read-only file")
         QSKIP("switching to another user needs root");
 
@@ -378,7 +378,7 @@ void TestLayoutStore::refusedWrites()
     QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), folderMode), 0);
 
     const QString expected = "Unable to write to " + target
-        + (noLock ? ": the lock file " + target + ".lock cannot be made" : QString());
+        + (noLock.isEmpty() ? QString() : ": the lock file " + target + ".lock cannot be made (" + noLock + ")");
     // A file that is there but cannot be read is named by Load too.
     const auto loadError = [&]() -> QString {
         try {
