@@ -154,11 +154,53 @@ struct Header {
     std::string_view name;
 };
 
+// The line ends of one text, for a scan that only moves forward (the search
+// for headers through a whole text). The first bytes of a line are looked at
+// one by one; past them, the next CR and the next LF are found with memchr,
+// as fast as the C library can, and each is kept until the scan passes it, so
+// a text of LFs alone is searched for a CR once, not once a line.
+class LineEnds {
+public:
+    explicit LineEnds(std::string_view text) : m_text(text) {}
+
+    // Where the line that holds `pos` ends, as lineEnd; `pos` never goes back.
+    std::size_t from(std::size_t pos)
+    {
+        const char *const data = m_text.data();
+        const std::size_t size = m_text.size();
+        for (const std::size_t near = std::min(size, pos + 16); pos < near; ++pos) {
+            if (data[pos] == '\r' || data[pos] == '\n')
+                return pos;
+        }
+        if (pos >= size)
+            return size;
+        return std::min(next(m_cr, '\r', pos), next(m_lf, '\n', pos));
+    }
+
+private:
+    // The first of a byte at or after `from` is at `at` (the text's size: none).
+    struct Found {
+        std::size_t from = std::string_view::npos;
+        std::size_t at = 0;
+    };
+
+    std::size_t next(Found &found, char byte, std::size_t pos)
+    {
+        if (found.from > pos || found.at < pos) { // not searched from here, or passed
+            const void *hit = std::memchr(m_text.data() + pos, byte, m_text.size() - pos);
+            found = {pos, hit ? std::size_t(static_cast<const char *>(hit) - m_text.data()) : m_text.size()};
+        }
+        return found.at;
+    }
+
+    std::string_view m_text;
+    Found m_cr, m_lf;
+};
+
 // The first header line that starts at or after `from`, which is the start
 // of a line or the line end before one. Looks at the first bytes of each line
-// and passes over the rest, one byte at a time, so any text costs about one
-// read of it.
-bool nextHeader(std::string_view text, std::size_t from, Header &header)
+// and passes over the rest, so any text costs about one read of it.
+bool nextHeader(std::string_view text, std::size_t from, Header &header, LineEnds &ends)
 {
     const std::size_t size = text.size();
     std::size_t pos = from;
@@ -177,7 +219,7 @@ bool nextHeader(std::string_view text, std::size_t from, Header &header)
             std::size_t close = open + 1;
             while (close < size && text[close] != ']' && !isLineEnd(text[close]))
                 ++close;
-            const std::size_t end = lineEnd(text, close);
+            const std::size_t end = ends.from(close);
             if (close < end) {
                 header = {start, end, trimBlanks(text.substr(open + 1, close - open - 1))};
                 return true;
@@ -185,7 +227,7 @@ bool nextHeader(std::string_view text, std::size_t from, Header &header)
             pos = end;
             continue;
         }
-        pos = lineEnd(text, pos);
+        pos = ends.from(pos);
     }
     return false;
 }
@@ -224,7 +266,8 @@ std::vector<std::optional<Place>> locate(std::string_view text, const std::vecto
     std::optional<Place> *open = nullptr; // found, its end not yet
     std::string lowered;
     Header header;
-    for (std::size_t from = 0; nextHeader(text, from, header); from = header.lineEnd) {
+    LineEnds ends(text);
+    for (std::size_t from = 0; nextHeader(text, from, header, ends); from = header.lineEnd) {
         if (open) {
             (*open)->bodyEnd = header.lineBegin;
             open = nullptr;
