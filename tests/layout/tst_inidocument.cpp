@@ -302,6 +302,21 @@ void TestIniDocument::read_data()
                              << QByteArray("Left") << QByteArray("10");
     QTest::newRow("mixed") << QByteArray("[sys]\r\ncount=3\n\r[PC1]\rLeft=10\r\n") << QByteArray("sys")
                            << QByteArray("count") << QByteArray("3");
+    // Long lines (the search passes over them in large steps): headers after
+    // them are found whatever the line ends, and one kind of end is not
+    // taken for the other.
+    const QByteArray lengthy(40, 'n');
+    QTest::newRow("long lines, LF only")
+        << "[a]\nText=" + lengthy + "\n[PC1]\nNote=" + lengthy + "\nLeft=10\n" << QByteArray("PC1")
+        << QByteArray("Left") << QByteArray("10");
+    QTest::newRow("long lines, CR only")
+        << "[a]\rText=" + lengthy + "\r[PC1]\rNote=" + lengthy + "\rLeft=10" << QByteArray("PC1")
+        << QByteArray("Left") << QByteArray("10");
+    QTest::newRow("long lines, CR then LF far on")
+        << "[a]\rText=" + lengthy + "\r" + lengthy + "\n[PC1]\r" + lengthy + "[x]\nLeft=10" << QByteArray("PC1")
+        << QByteArray("Left") << QByteArray("10");
+    QTest::newRow("long unclosed header line")
+        << "[" + lengthy + "\n[PC1]\nLeft=10" << QByteArray("PC1") << QByteArray("Left") << QByteArray("10");
     QTest::newRow("last line without end") << QByteArray("[PC1]\r\nLeft=10") << QByteArray("PC1")
                                            << QByteArray("Left") << QByteArray("10");
     QTest::newRow("byte-order mark before the first section")
