@@ -396,8 +396,9 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     QByteArray jpegNoWidth = jpeg;
     const int frame = jpeg.indexOf("\xFF\xC0");
     jpegNoWidth[frame + 7] = jpegNoWidth[frame + 8] = '\0';
-    // 16384 x 16384 pixels of one bit each: a 33 kB file that would take 1 GB
-    // decoded. Within the side limit, so only the memory bound refuses it.
+    // 16384 x 16384 pixels of one bit each: a 33 kB file whose picture takes
+    // 256 MB in the decoder's 8 bits and 1 GB more made opaque. Within the
+    // side limit, so only the memory bound refuses it.
     const QByteArray bomb = handMadePng(16384, 16384, 1, 0, QByteArray(16384 * (1 + 16384 / 8), '\0'));
 
     const auto row = [](const char *title, const char *name, const char *setUp, const QByteArray &bytes,
@@ -423,7 +424,7 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("BMP 100000 x -100000", "floorplan.bmp", "file", bmpHeader(100000, -100000),
         QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
     row("decompression bomb", "floorplan.png", "file", bomb,
-        QString::fromUtf8("圖片過大（需要 1024 MB 記憶體，上限 128 MB）"));
+        QString::fromUtf8("圖片過大（需要 1281 MB 記憶體，上限 256 MB）"));
     row("file over 128 MB", "floorplan.bmp", "sparse", bmpHeader(8000, 8000), QString::fromUtf8("檔案過大（上限 128 MB）"));
     row("folder", "floorplan.png", "folder", {}, QString::fromUtf8("不是檔案"));
     row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
