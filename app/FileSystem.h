@@ -5,22 +5,32 @@
 // the two implementations, and the build picks one. Paths are UTF-8. Every
 // function reports failure by its result and never throws.
 
+#include "ByteBuffer.h"
+
 #include <cstdint>
 #include <string>
 
 namespace FileSystem {
 
 enum class ReadResult {
-    Read,    // the whole file is in `bytes`
-    Missing, // nothing is there
-    Failed,  // not a regular file, or it could not be read to its end
+    Read,       // the whole file is in `bytes`
+    Missing,    // nothing is there (or a link that leads nowhere)
+    NotAFile,   // a folder, a FIFO, a device: not a regular file
+    TooLarge,   // larger than the limit; nothing was read
+    CannotOpen, // there, but it could not be opened (permissions, say)
+    ReadError,  // a read failed, or the file did not read as the size it gave
 };
 
 // Reads the whole of a regular file, or of the regular file that symbolic
-// links lead to. Anything else (a folder, a FIFO, a device) is refused at
-// once, without waiting on it and without reading from it. A read that stops
-// before the end of the file, for any reason, fails the whole read.
-ReadResult ReadRegularFile(const std::string &path, std::string &bytes);
+// links lead to, into `bytes` (emptied first). Anything else (a folder, a
+// FIFO, a device) is refused at once, without waiting on it and without
+// reading from it; so is a file whose size is above `limit`, from its size
+// alone. After reading to the end of the file, what was read is checked
+// against the file's size: a read that ends early (a network file system, a
+// file cut short meanwhile), a file that grew or changed its size, and a file
+// that gives a size it does not keep to (one that reads without end) all fail
+// with ReadError, having read at most `limit` bytes and one more.
+ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, std::uint64_t limit);
 
 // The path of the file that `path` names, with symbolic links followed, or
 // `path` itself when nothing is there. Empty when `path` is a link that leads

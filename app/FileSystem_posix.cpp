@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -28,47 +29,53 @@ std::string folderOf(const std::string &path)
 
 } // namespace
 
-ReadResult ReadRegularFile(const std::string &path, std::string &bytes)
+ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, std::uint64_t limit)
 {
-    bytes.clear();
+    bytes = {};
     // Looked at before it is opened: opening some devices does something.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::CannotOpen;
     if (!S_ISREG(info.st_mode))
-        return ReadResult::Failed;
+        return ReadResult::NotAFile;
     // Without O_NONBLOCK, opening a FIFO put there in the meantime would wait
     // for a writer for ever. A regular file reads the same either way.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::CannotOpen;
+    const auto fail = [fd](ReadResult result) {
         ::close(fd);
-        return ReadResult::Failed;
-    }
+        return result;
+    };
+    if (::fstat(fd, &info) != 0)
+        return fail(ReadResult::CannotOpen);
+    if (!S_ISREG(info.st_mode))
+        return fail(ReadResult::NotAFile);
+    const std::uint64_t size = std::uint64_t(info.st_size);
+    if (info.st_size < 0 || size > limit || size > std::numeric_limits<std::size_t>::max())
+        return fail(ReadResult::TooLarge);
 
-    std::string data(static_cast<std::size_t>(info.st_size), '\0');
+    layout::ByteBuffer data(static_cast<std::size_t>(size));
     std::size_t have = 0;
     for (;;) {
-        // Past the size seen at the start, a small read finds out whether the
-        // file grew, without doubling the buffer of a large file.
-        char more[4096];
+        // Once the size is read, one byte more tells whether the file ends
+        // there, without reading on into a file that does not end.
+        char beyond = 0;
         const bool full = have == data.size();
-        const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, data.data() + have, data.size() - have);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return ReadResult::Failed; // part of the file is no file
-        }
+        const ssize_t n = full ? ::read(fd, &beyond, 1) : ::read(fd, data.data() + have, data.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n > 0 && full))
+            return fail(ReadResult::ReadError); // a failed read, or more than the size
         if (n == 0)
             break;
-        if (full)
-            data.append(more, static_cast<std::size_t>(n));
         have += static_cast<std::size_t>(n);
     }
+    // The end came before the size (a read ended early, or the file was cut
+    // short); or the size changed while it was read.
+    if (have != data.size() || ::fstat(fd, &info) != 0 || std::uint64_t(info.st_size) != size)
+        return fail(ReadResult::ReadError);
     ::close(fd);
-    data.resize(have); // shorter when the file shrank meanwhile
     bytes = std::move(data);
     return ReadResult::Read;
 }

@@ -47,42 +47,53 @@ bool missing(DWORD error)
 
 } // namespace
 
-ReadResult ReadRegularFile(const std::string &path, std::string &bytes)
+ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, std::uint64_t limit)
 {
-    bytes.clear();
+    bytes = {};
     const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return missing(GetLastError()) ? ReadResult::Missing : ReadResult::Failed;
-    // Only a file on a disk: not a pipe, a console or a device such as NUL.
-    LARGE_INTEGER size{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)
-        || std::uint64_t(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
-        CloseHandle(file);
-        return ReadResult::Failed;
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (missing(error))
+            return ReadResult::Missing;
+        // A folder opens only with backup semantics: refused here for what it is.
+        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        return folder ? ReadResult::NotAFile : ReadResult::CannotOpen;
     }
+    const auto fail = [file](ReadResult result) {
+        CloseHandle(file);
+        return result;
+    };
+    // Only a file on a disk: not a pipe, a console or a device such as NUL.
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return fail(ReadResult::NotAFile);
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        return fail(ReadResult::CannotOpen);
+    const std::uint64_t expected = std::uint64_t(size.QuadPart);
+    if (size.QuadPart < 0 || expected > limit || expected > std::numeric_limits<std::size_t>::max())
+        return fail(ReadResult::TooLarge);
 
-    std::string data(std::size_t(size.QuadPart), '\0');
+    layout::ByteBuffer data{std::size_t(expected)};
     std::size_t have = 0;
     for (;;) {
-        char more[4096];
+        // Once the size is read, one byte more tells whether the file ends there.
+        char beyond = 0;
         const bool full = have == data.size();
-        const DWORD wanted = full ? DWORD(sizeof more)
-                                  : DWORD(std::min<std::size_t>(data.size() - have, 1u << 30));
+        const DWORD wanted = full ? 1 : DWORD(std::min<std::size_t>(data.size() - have, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(file, full ? more : data.data() + have, wanted, &got, nullptr)) {
-            CloseHandle(file);
-            return ReadResult::Failed; // part of the file is no file
-        }
+        if (!ReadFile(file, full ? &beyond : data.data() + have, wanted, &got, nullptr) || (got > 0 && full))
+            return fail(ReadResult::ReadError); // a failed read, or more than the size
         if (got == 0)
             break;
-        if (full)
-            data.append(more, got);
         have += got;
     }
+    // The end came before the size, or the size changed while it was read.
+    if (have != data.size() || !GetFileSizeEx(file, &size) || std::uint64_t(size.QuadPart) != expected)
+        return fail(ReadResult::ReadError);
     CloseHandle(file);
-    data.resize(have);
     bytes = std::move(data);
     return ReadResult::Read;
 }

@@ -119,10 +119,10 @@ QString LayoutFilePath()
 
 layout::IniDocument ReadLayoutFile(const QString &path)
 {
-    std::string bytes;
-    if (FileSystem::ReadRegularFile(path.toStdString(), bytes) != FileSystem::ReadResult::Read)
+    layout::ByteBuffer bytes;
+    if (FileSystem::ReadRegularFile(path.toStdString(), bytes, layout::MaxLayoutFileBytes) != FileSystem::ReadResult::Read)
         return {};
-    return layout::IniDocument(std::move(bytes));
+    return layout::IniDocument(bytes.view());
 }
 
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update)
@@ -134,13 +134,13 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
         unableToWrite(path);
     removeLeftovers(QString::fromStdString(target));
 
-    std::string stored;
-    const FileSystem::ReadResult read = FileSystem::ReadRegularFile(target, stored);
-    if (read == FileSystem::ReadResult::Failed
+    layout::ByteBuffer stored;
+    const FileSystem::ReadResult read = FileSystem::ReadRegularFile(target, stored, layout::MaxLayoutFileBytes);
+    if ((read != FileSystem::ReadResult::Read && read != FileSystem::ReadResult::Missing)
         || (read == FileSystem::ReadResult::Read && !FileSystem::MayReplace(target)))
         unableToWrite(path);
 
-    layout::IniDocument file(std::move(stored));
+    layout::IniDocument file(stored.view());
     update(file);
     if (!replaceWith(target, file.bytes(), read == FileSystem::ReadResult::Read))
         unableToWrite(path);

@@ -2,6 +2,7 @@
 
 #include "IniDocument.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,12 @@ inline constexpr const char *LayoutFileName = "sys.ini";
 // Load makes count - 1 markers. A hand-edited count could ask for two billion;
 // this many is far above the 60 that OK makes and still loads in a moment.
 inline constexpr int MaxLoadedMarkers = 1000;
+
+// The largest layout file read or replaced. OK writes a few kilobytes; a file
+// edited by hand may hold far more, but no layout needs 256 MiB, and a larger
+// file (or one that gives a size of petabytes, as a sparse file can) is
+// refused from its size before any of it is read.
+inline constexpr std::uint64_t MaxLayoutFileBytes = std::uint64_t{256} << 20;
 
 struct MarkerRecord {
     std::string caption;

@@ -1,11 +1,14 @@
 // Loaded with LD_PRELOAD into a program that saves or loads the layout file:
 // makes one file call fail, on the files whose path matches a pattern.
 //
-//   CAFELAYOUT_FAULT       the call to hurt: open, read, write, fsync, fchmod,
-//                          close, rename, or kill-before-rename
+//   CAFELAYOUT_FAULT       the call to hurt: open, read, eof, write, fsync,
+//                          fchmod, close, rename, or kill-before-rename
 //   CAFELAYOUT_FAULT_PATH  an fnmatch() pattern for the file's full path
 //
 // read: the first read gives at most 64 bytes, every later one fails (EIO).
+// eof: the first read gives at most 64 bytes, every later one reports the end
+// of the file, well before the size fstat() gives (as reads on a network or
+// FUSE file system can, or a file cut short by another process).
 // write: the first write stores at most 64 bytes, every later one fails
 // (ENOSPC). close: the file is closed, but the call reports EIO. rename: the
 // rename to a matching path fails; kill-before-rename kills the process with
@@ -125,6 +128,11 @@ ssize_t read(int fd, void *buffer, size_t size)
             errno = EIO;
             return -1;
         }
+        size = size < 64 ? size : 64;
+    }
+    if (isFault("eof") && isWatched(fd)) {
+        if (calls[fd]++ > 0)
+            return 0;
         size = size < 64 ? size : 64;
     }
     return real<ssize_t (*)(int, void *, size_t)>("read")(fd, buffer, size);

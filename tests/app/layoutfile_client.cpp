@@ -10,9 +10,14 @@
 //       (unlike a tight loop, which would win the lock every time)
 //   layoutfile_client <sys.ini> load
 //       prints how many markers Load makes from the file
+//   layoutfile_client <sys.ini> read
+//       reads the file as the layout file is read, and prints the outcome:
+//       "Read <bytes>", "Missing", "NotAFile", "TooLarge", "CannotOpen" or
+//       "ReadError"
 //   layoutfile_client <sys.ini> hold-lock
 //       starts a save, prints "holding", and waits there to be killed
 #include "AppError.h"
+#include "FileSystem.h"
 #include "LayoutFile.h"
 #include "LayoutStore.h"
 
@@ -30,7 +35,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: layoutfile_client <sys.ini> set|saves|load|hold-lock ...\n");
+    std::fprintf(stderr, "usage: layoutfile_client <sys.ini> set|saves|load|read|hold-lock ...\n");
     return 2;
 }
 
@@ -74,6 +79,19 @@ int main(int argc, char **argv)
     if (command == "load" && argc == 3) {
         const layout::LoadedLayout loaded = layout::loadLayout(ReadLayoutFile(path), {});
         std::printf("%zu\n", loaded.markers.size() + (loaded.refusedCaption ? 1 : 0));
+        return 0;
+    }
+    if (command == "read" && argc == 3) {
+        layout::ByteBuffer bytes;
+        using FileSystem::ReadResult;
+        switch (FileSystem::ReadRegularFile(argv[1], bytes, layout::MaxLayoutFileBytes)) {
+        case ReadResult::Read: std::printf("Read %zu\n", bytes.size()); break;
+        case ReadResult::Missing: std::printf("Missing\n"); break;
+        case ReadResult::NotAFile: std::printf("NotAFile\n"); break;
+        case ReadResult::TooLarge: std::printf("TooLarge\n"); break;
+        case ReadResult::CannotOpen: std::printf("CannotOpen\n"); break;
+        case ReadResult::ReadError: std::printf("ReadError\n"); break;
+        }
         return 0;
     }
     if (command == "hold-lock" && argc == 3) {

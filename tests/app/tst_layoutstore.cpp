@@ -3,6 +3,8 @@
 // of single system calls come from faultshim in a second process; so do a
 // second copy saving at the same time and a crash in the middle of a save.
 #include "AppError.h"
+#include "FileSystem.h"
+#include "LayoutFile.h"
 #include "LayoutStore.h"
 #include "OtherUser.h"
 
@@ -150,6 +152,8 @@ private slots:
     void keepsOwner();
     void writesThroughSymbolicLink();
     void readingNeverFailsNorCreates();
+    void reads_data();
+    void reads();
 
     void refusedWrites_data();
     void refusedWrites();
@@ -236,6 +240,79 @@ void TestLayoutStore::readingNeverFailsNorCreates()
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir().mkdir(path)); // a folder in the file's place reads as no file
     QCOMPARE(ReadLayoutFile(path).readInteger("sys", "count", -1), -1);
+}
+
+void TestLayoutStore::reads_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("fault"); // a faultshim call, or none
+    QTest::addColumn<QString>("outcome");
+    const QString whole = "Read " + QString::number(Layout.size());
+    QTest::newRow("regular file") << "file" << "" << whole;
+    QTest::newRow("link to a regular file") << "linked file" << "" << whole;
+    QTest::newRow("nothing there") << "none" << "" << "Missing";
+    QTest::newRow("link that leads nowhere") << "dangling link" << "" << "Missing";
+    QTest::newRow("folder") << "folder" << "" << "NotAFile";
+    QTest::newRow("FIFO") << "fifo" << "" << "NotAFile";
+    QTest::newRow("2 GiB sparse file") << "sparse 2 GiB" << "" << "TooLarge";
+    QTest::newRow("one byte above the limit") << "sparse above the limit" << "" << "TooLarge";
+    QTest::newRow("link to /proc/self/pagemap (size 0, reads on)") << "pagemap" << "" << "ReadError";
+    QTest::newRow("the read ends early") << "file" << "eof" << "ReadError";
+    QTest::newRow("the read fails") << "file" << "read" << "ReadError";
+    QTest::newRow("unreadable, unprivileged") << "unreadable" << "" << "CannotOpen";
+}
+
+// What a read of the layout file gives, in a process of its own (killed if it
+// hangs): only a regular file read to its end and no further, at the size it
+// gave, is read; a file above the limit is refused without being read.
+void TestLayoutStore::reads()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, fault);
+    QFETCH(QString, outcome);
+    const QByteArray where = path.toLocal8Bit();
+    const QString elsewhere = dir->filePath("elsewhere");
+    if (kind == "file" || kind == "unreadable") {
+        store(path, Layout);
+    } else if (kind == "linked file") {
+        store(elsewhere, Layout);
+        QVERIFY(QFile::link(elsewhere, path));
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(elsewhere, path));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(where.constData(), 0644), 0);
+    } else if (kind.startsWith("sparse")) {
+        // No disk is used: a file of that size with nothing stored.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kind == "sparse 2 GiB" ? qint64(2) << 30 : qint64(layout::MaxLayoutFileBytes) + 1));
+    } else if (kind == "pagemap") {
+        QVERIFY(QFile::link("/proc/self/pagemap", path));
+    }
+
+    ClientRun run;
+    if (kind == "unreadable") {
+        if (!runningAsRoot())
+            QSKIP("the test runs as the user nobody only from root");
+        QCOMPARE(chmod(where.constData(), 0200), 0);
+        QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+        QCOMPARE(runAsNobody([&] {
+                     layout::ByteBuffer bytes;
+                     return FileSystem::ReadRegularFile(path.toStdString(), bytes, layout::MaxLayoutFileBytes)
+                         == FileSystem::ReadResult::CannotOpen;
+                 }),
+                 0);
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    run = runClient({path, "read"}, fault, fault.isEmpty() ? QString() : "*/sys.ini");
+    QVERIFY(run.finished);
+    QCOMPARE(run.output, outcome);
+    if (kind.startsWith("sparse"))
+        QVERIFY2(timer.elapsed() < 5000, "refused from its size, not read");
 }
 
 void TestLayoutStore::refusedWrites_data()
