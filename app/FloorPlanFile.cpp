@@ -1,12 +1,11 @@
 #include "FloorPlanFile.h"
 
 #include "DecoderInput.h"
+#include "FileSystem.h"
 #include "PictureHeader.h"
-#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -98,29 +97,24 @@ qint64 memoryNeeded(const picture::Header &header, qint64 fileBytes)
 FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff)
 {
     const QDeadlineTimer deadline(timeLimit);
-    QFile file(path);
-    switch (OpenRegularFile(file)) {
-    case RegularFileOpen::Opened:
+    layout::ByteBuffer bytes;
+    switch (FileSystem::ReadRegularFile(path.toStdString(), bytes, FileLimit)) {
+    case FileSystem::ReadResult::Read:
         break;
-    case RegularFileOpen::NotAFile:
+    case FileSystem::ReadResult::NotAFile:
         return refused(path, QString::fromUtf8("不是檔案"));
-    case RegularFileOpen::CannotOpen:
+    case FileSystem::ReadResult::Missing: // a link that leads nowhere, or gone since it was seen
+    case FileSystem::ReadResult::CannotOpen:
         return refused(path, QString::fromUtf8("無法開啟檔案"));
-    }
-    const auto fileTooLarge = [&] {
+    case FileSystem::ReadResult::TooLarge:
         return refused(path, QString::fromUtf8("檔案過大（上限 %1 MB）").arg(FileLimitMiB));
-    };
-    if (file.size() > FileLimit)
-        return fileTooLarge();
-    const QByteArray bytes = file.read(FileLimit + 1);
-    if (file.error() != QFileDevice::NoError)
+    case FileSystem::ReadResult::ReadError:
         return refused(path, QString::fromUtf8("讀取檔案時發生錯誤"));
-    if (bytes.size() > FileLimit)
-        return fileTooLarge();
-    if (bytes.isEmpty())
+    }
+    if (bytes.empty())
         return refused(path, QString::fromUtf8("檔案是空的"));
 
-    const picture::Header header = picture::readHeader(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const picture::Header header = picture::readHeader(bytes.view());
     if (header.kind == picture::Kind::Unknown)
         return refused(path, QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）"));
     if (!header.sizeRead)
@@ -129,7 +123,7 @@ FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLim
         return refused(path, QString::fromUtf8("圖片尺寸為零"));
     if (header.width > MaxSide || header.height > MaxSide)
         return refused(path, QString::fromUtf8("圖片過大（上限 %1 × %1 像素）").arg(MaxSide));
-    const qint64 needed = memoryNeeded(header, bytes.size());
+    const qint64 needed = memoryNeeded(header, qint64(bytes.size()));
     if (needed > MemoryLimit) {
         return refused(path, QString::fromUtf8("圖片過大（需要 %1 MB 記憶體，上限 %2 MB）")
                                  .arg((needed + (1 << 20) - 1) >> 20)

@@ -635,6 +635,9 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
     row("link to a device", "floorplan.png", "device link", {}, QString::fromUtf8("不是檔案"));
     row("link to nowhere", "floorplan.png", "dangling link", {}, QString::fromUtf8("無法開啟檔案"));
+    // A file that gives a size it does not keep to: read as far as that size
+    // and one byte more, no further.
+    row("link to /proc/self/pagemap", "floorplan.png", "pagemap link", {}, QString::fromUtf8("讀取檔案時發生錯誤"));
     row("no read permission", "floorplan.png", "unreadable", png, QString::fromUtf8("無法開啟檔案"));
 
     // What only a file built to harm reads like: refused from its bytes,
@@ -674,6 +677,8 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
         QCOMPARE(mkfifo(local.constData(), 0644), 0);
     } else if (setUp == "device link") {
         QVERIFY(QFile::link("/dev/zero", path));
+    } else if (setUp == "pagemap link") {
+        QVERIFY(QFile::link("/proc/self/pagemap", path));
     } else if (setUp == "dangling link") {
         QVERIFY(QFile::link(besideProgram("nowhere.png"), path));
     }
