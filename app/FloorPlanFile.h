@@ -17,10 +17,11 @@ struct FloorPlanFile {
 };
 
 // A decoder still at work after this long is stopped at its next read of the
-// file: several times what the largest picture allowed takes on a busy
-// machine, so only a file built to keep it busy (a zlib stream that goes on
-// long after the picture's last row, say) meets it.
-inline constexpr std::chrono::seconds FloorPlanDecodeTimeLimit(15);
+// file: five times what the largest picture allowed took on a 2-core machine
+// kept busy by other work (12 s), so only a file built to keep it busy (a
+// zlib stream that goes on long after the picture's last row, say) meets it.
+// The window answers all the while.
+inline constexpr std::chrono::seconds FloorPlanDecodeTimeLimit(60);
 
 // Reads the floor plan in `folder`. No file there gives neither picture nor
 // error. Only a regular file is read (a pipe would never end), within bounded
