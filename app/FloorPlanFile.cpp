@@ -27,11 +27,11 @@ constexpr qint64 FileLimit = qint64(FileLimitMiB) << 20;
 // so, the process stays well below 512 MiB whatever the file.
 constexpr int MemoryLimitMiB = 256;
 constexpr qint64 MemoryLimit = qint64(MemoryLimitMiB) << 20;
-// Encoders write a progressive JPEG in 10 scans or fewer (libjpeg's own
-// script: 6 for grey, 10 for colour, 18 for CMYK; optimisers pick a subset of
-// a 64-scan search, photo editors 3 to 5); the decoder walks every block of a
+// libjpeg, which most encoders are, writes a progressive JPEG in 6 scans
+// (grey), 10 (colour) or 18 (CMYK). The decoder walks every block of a
 // component once a scan, so a file of thousands of tiny scans keeps it busy
-// for minutes. 100 is well above any encoder and still decodes in moments.
+// for minutes; 100 scans, over five times what an encoder writes, cost a
+// 4096 x 4096 picture about 2 s on a busy 2-core machine.
 constexpr int MaxScans = 100;
 
 // The reading begun at start-up, and the flag that calls it off when the
