@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,6 +301,7 @@ private slots:
 
     void readAtStartWhileTheWindowShows_data();
     void readAtStartWhileTheWindowShows();
+    void pictureReadLaterIsHandedOverWhenRead();
 
 private:
     // Starts the window as the program does, answering an error box if one
@@ -759,6 +762,25 @@ void TestFloorPlan::readAtStartWhileTheWindowShows()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QVERIFY(!pressOk(*form, "1").seen);
     QCOMPARE(form->Markers().size(), 1);
+}
+
+// A picture not read by the time the window is first drawn does not hold the
+// window up: it is handed over once read, through the event loop.
+void TestFloorPlan::pictureReadLaterIsHandedOverWhenRead()
+{
+    const QByteArray bytes = encoded(pattern({2000, 1500}, 2), "png");
+    writeBesideProgram("floorplan.png", bytes);
+
+    StartReadingFloorPlanFile();
+    QObject window;
+    std::optional<FloorPlanFile> handed;
+    WhenFloorPlanFileRead(&window, std::chrono::milliseconds(0), [&](FloorPlanFile plan) { handed = std::move(plan); });
+    QVERIFY(!handed); // a picture of 3 million pixels is not read in the moment since the start
+    QVERIFY(FloorPlanFileBeingRead());
+    QTRY_VERIFY_WITH_TIMEOUT(handed.has_value(), 60000);
+    QVERIFY(!FloorPlanFileBeingRead());
+    QCOMPARE(handed->error, QString());
+    QCOMPARE(handed->picture, decoded(bytes));
 }
 
 CAFELAYOUT_TEST_MAIN(TestFloorPlan)
