@@ -340,7 +340,8 @@ void TForm1::FormCreate(QObject *)
     // built-in one once it is read, the window answering meanwhile.
     if (FloorPlanFileBeingRead())
         new OnFirstPaint(Image1, [this] {
-            WhenFloorPlanFileRead(this, FirstPaintWait, [this](FloorPlanFile plan) { showFloorPlan(*this, std::move(plan)); });
+            WhenFloorPlanFileRead(this, FirstPaintWait,
+                                  [this](FloorPlanFile plan) { showFloorPlan(*this, std::move(plan)); });
         });
     else
         showFloorPlan(*this, TakeFloorPlanFile());
