@@ -8,7 +8,9 @@
 #include "ByteBuffer.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace FileSystem {
 
@@ -48,8 +50,9 @@ using Handle = std::intptr_t;
 // permissions any new file gets.
 bool CreateNewFile(const std::string &path, Handle &handle);
 
-// Writes all of `bytes`; a write that stores less fails.
-bool WriteAll(Handle handle, const std::string &bytes);
+// Writes all of `pieces`, one after the other, with as few calls as the
+// system allows; a write that stores less fails.
+bool WriteAll(Handle handle, std::span<const std::string_view> pieces);
 
 // Gives the new file the permissions (and, where allowed, the owner) of the
 // file at `like`, as an update of that file in place would keep them.
@@ -69,12 +72,18 @@ bool ReplaceFile(const std::string &from, const std::string &to);
 
 bool RemoveFile(const std::string &path);
 
-enum class LockResult { Locked, Busy, Failed };
+enum class LockResult {
+    Locked,
+    Busy,       // another process holds it
+    NotAFile,   // something other than a regular file has the lock file's name
+    CannotMake, // the lock file cannot be made or opened there
+};
 
 // Takes the lock that `path` (a lock file, made when missing) stands for,
 // without waiting: Busy while another process holds it. The system lets go
 // of a lock when its process ends, however it ends, so a crashed process
-// never keeps it.
+// never keeps it. Only a regular file serves: a link, a folder, a FIFO or a
+// device of that name is refused without being followed, waited on or used.
 LockResult TryLock(const std::string &path, Handle &handle);
 
 // Lets go of the lock and removes its lock file.

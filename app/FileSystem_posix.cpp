@@ -1,14 +1,18 @@
 #include "FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace FileSystem {
@@ -25,6 +29,26 @@ std::string folderOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A buffer for a file of `size` bytes. A large one is mapped in large pages
+// where the system has them: copying 100 MB into fresh 4 KiB pages costs a
+// page fault (and, in a virtual machine, a walk of two page tables) for every
+// 4 KiB, several times the copy itself.
+layout::ByteBuffer bufferFor(std::size_t size)
+{
+    constexpr std::size_t LargePage = std::size_t{2} << 20;
+    if (size < LargePage)
+        return layout::ByteBuffer(size);
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return layout::ByteBuffer(size);
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, size, MADV_HUGEPAGE); // only advice: without it, the same in small pages
+#endif
+    return layout::ByteBuffer(static_cast<char *>(memory), size, [](char *data, std::size_t length) {
+        ::munmap(data, length);
+    });
 }
 
 } // namespace
@@ -55,7 +79,7 @@ ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, s
     if (info.st_size < 0 || size > limit || size > std::numeric_limits<std::size_t>::max())
         return fail(ReadResult::TooLarge);
 
-    layout::ByteBuffer data(static_cast<std::size_t>(size));
+    layout::ByteBuffer data = bufferFor(static_cast<std::size_t>(size));
     std::size_t have = 0;
     for (;;) {
         // Once the size is read, one byte more tells whether the file ends
@@ -103,16 +127,30 @@ bool CreateNewFile(const std::string &path, Handle &handle)
     return fd >= 0;
 }
 
-bool WriteAll(Handle handle, const std::string &bytes)
+bool WriteAll(Handle handle, std::span<const std::string_view> pieces)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fdOf(handle), bytes.data() + done, bytes.size() - done);
+    // The pieces as the system takes them, at most IOV_MAX a call; after a
+    // write that stored part of them, the rest from where it stopped.
+    std::vector<iovec> rest;
+    rest.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty())
+            rest.push_back({const_cast<char *>(piece.data()), piece.size()});
+    }
+    std::size_t first = 0;
+    while (first < rest.size()) {
+        const int count = int(std::min<std::size_t>(rest.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fdOf(handle), rest.data() + first, count);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        done += static_cast<std::size_t>(n);
+        while (first < rest.size() && std::size_t(n) >= rest[first].iov_len)
+            n -= ssize_t(rest[first++].iov_len);
+        if (n > 0) {
+            rest[first].iov_base = static_cast<char *>(rest[first].iov_base) + n;
+            rest[first].iov_len -= std::size_t(n);
+        }
     }
     return true;
 }
@@ -160,19 +198,27 @@ bool RemoveFile(const std::string &path)
 
 LockResult TryLock(const std::string &path, Handle &handle)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Looked at before it is opened, as opening a device may do something.
+    struct stat held {}, named {};
+    if (::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        return LockResult::NotAFile;
+    // Not through a link, not waiting for a FIFO's other end, never a
+    // controlling terminal: whatever took the name meanwhile.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0)
-        return LockResult::Failed;
+        return errno == ELOOP || errno == EISDIR || errno == ENXIO ? LockResult::NotAFile : LockResult::CannotMake;
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(fd);
+        return LockResult::NotAFile;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK || errno == EINTR;
         ::close(fd);
-        return busy ? LockResult::Busy : LockResult::Failed;
+        return busy ? LockResult::Busy : LockResult::CannotMake;
     }
     // The holder before us may have removed the file just before letting go:
     // then this lock is on a file no one else will open, and counts for nothing.
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev
-        || held.st_ino != named.st_ino) {
+    if (::lstat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
         ::close(fd);
         return LockResult::Busy;
     }

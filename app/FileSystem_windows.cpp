@@ -134,15 +134,17 @@ bool CreateNewFile(const std::string &path, Handle &handle)
     return file != INVALID_HANDLE_VALUE;
 }
 
-bool WriteAll(Handle handle, const std::string &bytes)
+bool WriteAll(Handle handle, std::span<const std::string_view> pieces)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(handleOf(handle), bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
+    for (const std::string_view piece : pieces) {
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const DWORD chunk = DWORD(std::min<std::size_t>(piece.size() - done, 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(handleOf(handle), piece.data() + done, chunk, &written, nullptr) || written == 0)
+                return false;
+            done += written;
+        }
     }
     return true;
 }
@@ -177,20 +179,33 @@ bool RemoveFile(const std::string &path)
 
 LockResult TryLock(const std::string &path, Handle &handle)
 {
+    // Looked at before it is opened: the handle below deletes what it opened
+    // when it closes, and a folder or link of that name is no lock to delete.
+    const auto notAFile = [](DWORD attributes) {
+        return attributes != INVALID_FILE_ATTRIBUTES
+            && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    };
+    if (notAFile(GetFileAttributesW(wide(path).c_str())))
+        return LockResult::NotAFile;
     // Deleted when the last handle to it closes, also when a process ends.
+    // A link put there meanwhile is opened as itself, not followed.
     const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (notAFile(GetFileAttributesW(wide(path).c_str())))
+            return LockResult::NotAFile;
         // Access is denied to a lock file whose deletion is pending: its
         // holder is letting go of it.
-        return GetLastError() == ERROR_ACCESS_DENIED ? LockResult::Busy : LockResult::Failed;
+        return error == ERROR_ACCESS_DENIED ? LockResult::Busy : LockResult::CannotMake;
     }
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
         const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;
         CloseHandle(file);
-        return busy ? LockResult::Busy : LockResult::Failed;
+        return busy ? LockResult::Busy : LockResult::CannotMake;
     }
     handle = reinterpret_cast<Handle>(file);
     return LockResult::Locked;

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -25,10 +26,30 @@ const QString TemporaryInfix = QStringLiteral(".cafelayout-");
 constexpr qsizetype TemporaryTagLength = 6;
 constexpr char TagCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-[[noreturn]] void unableToWrite(const QString &path)
+std::string native(const QString &path)
 {
-    throw AppError("Unable to write to " + QDir::toNativeSeparators(path).toStdString());
+    return QDir::toNativeSeparators(path).toStdString();
 }
+
+std::string native(const std::string &path)
+{
+    return native(QString::fromStdString(path));
+}
+
+// The error of a save that did not happen, with what stopped it when that is
+// not the file itself.
+[[noreturn]] void unableToWrite(const QString &path, const std::string &why = {})
+{
+    throw AppError("Unable to write to " + native(path) + (why.empty() ? "" : ": " + why));
+}
+
+[[noreturn]] void unableToRead(const QString &path, const std::string &why = {})
+{
+    throw AppError("Unable to read " + native(path) + (why.empty() ? "" : ": " + why));
+}
+
+constexpr const char *TooLargeReason = "larger than 256 MiB";
+static_assert(layout::MaxLayoutFileBytes == std::uint64_t{256} << 20, "the reason names the limit");
 
 QString temporaryPath(const QString &target)
 {
@@ -62,9 +83,9 @@ void removeLeftovers(const QString &target)
     }
 }
 
-// Writes `bytes` to a new temporary file beside `target`, flushed to the
-// disk, and renames it over `target`. Nothing is left behind on failure.
-bool replaceWith(const std::string &target, const std::string &bytes, bool keepPermissions)
+// Writes the file's text to a new temporary file beside `target`, flushed to
+// the disk, and renames it over `target`. Nothing is left behind on failure.
+bool replaceWith(const std::string &target, const layout::IniDocument &file, bool keepPermissions)
 {
     std::string temporary;
     FileSystem::Handle handle{};
@@ -75,7 +96,7 @@ bool replaceWith(const std::string &target, const std::string &bytes, bool keepP
     }
     if (!created)
         return false;
-    bool written = FileSystem::WriteAll(handle, bytes)
+    bool written = FileSystem::WriteAll(handle, file.pieces())
         && (!keepPermissions || FileSystem::CopyPermissions(handle, target)) && FileSystem::FlushToDisk(handle);
     written = FileSystem::CloseFile(handle) && written;
     if (written && FileSystem::ReplaceFile(temporary, target))
@@ -85,18 +106,27 @@ bool replaceWith(const std::string &target, const std::string &bytes, bool keepP
 }
 
 // The lock that makes a save one step against other copies, held from the
-// read to the rename. Asked for every few milliseconds until LockWaitMs have
-// passed; then, or when the lock file cannot be made at all, the save fails.
+// read to the rename. It lies beside the file that is replaced (after links
+// are followed), so that copies whose sys.ini links to one file take turns
+// too. Asked for every few milliseconds until LockWaitMs have passed; then,
+// or when no lock file can be had there at all, the save fails.
 class FileLock {
 public:
-    explicit FileLock(const QString &file) : m_path((file + ".lock").toStdString())
+    FileLock(const QString &file, const std::string &target) : m_path(target + ".lock")
     {
         const QDeadlineTimer deadline(LockWaitMs);
         for (;;) {
-            const FileSystem::LockResult result = FileSystem::TryLock(m_path, m_handle);
-            if (result == FileSystem::LockResult::Locked)
+            switch (FileSystem::TryLock(m_path, m_handle)) {
+            case FileSystem::LockResult::Locked:
                 return;
-            if (result == FileSystem::LockResult::Failed || deadline.hasExpired())
+            case FileSystem::LockResult::NotAFile:
+                unableToWrite(file, "the lock file " + native(m_path) + " is not a regular file");
+            case FileSystem::LockResult::CannotMake:
+                unableToWrite(file, "the lock file " + native(m_path) + " cannot be made" + whyNoLock());
+            case FileSystem::LockResult::Busy:
+                break;
+            }
+            if (deadline.hasExpired())
                 unableToWrite(file);
             QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
         }
@@ -106,6 +136,17 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
 private:
+    // What keeps the lock file from being made, where the folder tells.
+    std::string whyNoLock() const
+    {
+        const QFileInfo folder(QFileInfo(QString::fromStdString(m_path)).absolutePath());
+        if (!folder.exists())
+            return " (its folder does not exist)";
+        if (!folder.isWritable())
+            return " (its folder may not be written)";
+        return {};
+    }
+
     std::string m_path;
     FileSystem::Handle m_handle{};
 };
@@ -120,28 +161,41 @@ QString LayoutFilePath()
 layout::IniDocument ReadLayoutFile(const QString &path)
 {
     layout::ByteBuffer bytes;
-    if (FileSystem::ReadRegularFile(path.toStdString(), bytes, layout::MaxLayoutFileBytes) != FileSystem::ReadResult::Read)
+    switch (FileSystem::ReadRegularFile(path.toStdString(), bytes, layout::MaxLayoutFileBytes)) {
+    case FileSystem::ReadResult::Read:
+        return layout::IniDocument(std::move(bytes));
+    case FileSystem::ReadResult::Missing:
         return {};
-    return layout::IniDocument(bytes.view());
+    case FileSystem::ReadResult::NotAFile:
+        unableToRead(path, "not a regular file");
+    case FileSystem::ReadResult::TooLarge:
+        unableToRead(path, TooLargeReason);
+    case FileSystem::ReadResult::CannotOpen:
+    case FileSystem::ReadResult::ReadError:
+        break;
+    }
+    unableToRead(path);
 }
 
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update)
 {
-    const FileLock lock(path);
-    // A symbolic link stays; the file it leads to is replaced.
+    // A symbolic link stays; the file it leads to is replaced, and locked.
     const std::string target = FileSystem::FollowLinks(path.toStdString());
     if (target.empty())
         unableToWrite(path);
+    const FileLock lock(path, target);
     removeLeftovers(QString::fromStdString(target));
 
     layout::ByteBuffer stored;
     const FileSystem::ReadResult read = FileSystem::ReadRegularFile(target, stored, layout::MaxLayoutFileBytes);
+    if (read == FileSystem::ReadResult::TooLarge)
+        unableToWrite(path, TooLargeReason);
     if ((read != FileSystem::ReadResult::Read && read != FileSystem::ReadResult::Missing)
         || (read == FileSystem::ReadResult::Read && !FileSystem::MayReplace(target)))
         unableToWrite(path);
 
-    layout::IniDocument file(stored.view());
+    layout::IniDocument file(std::move(stored));
     update(file);
-    if (!replaceWith(target, file.bytes(), read == FileSystem::ReadResult::Read))
+    if (!replaceWith(target, file, read == FileSystem::ReadResult::Read))
         unableToWrite(path);
 }

@@ -3,6 +3,7 @@
 #include "IntText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,12 +60,27 @@ struct Line {
 };
 
 // Where the line that holds `pos` ends: the first CR or LF from there, or the
-// end of the text. A plain loop: a line end is usually a few bytes away, and
-// a long line costs about a nanosecond a byte, whatever the text holds.
+// end of the text. A line end is usually a few bytes away, so the first bytes
+// are looked at one by one; past them, eight at a time, as one 64-bit word
+// each: the word holds a CR (or LF) when XOR with eight of them leaves a zero
+// byte, which the usual (w - 0x01..) & ~w & 0x80.. test finds exactly. A
+// long line costs about an eighth of a nanosecond a byte, whatever the text.
 std::size_t lineEnd(std::string_view text, std::size_t pos)
 {
     const char *const data = text.data();
     const std::size_t size = text.size();
+    for (const std::size_t near = std::min(size, pos + 16); pos < near; ++pos) {
+        if (data[pos] == '\r' || data[pos] == '\n')
+            return pos;
+    }
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto hasZeroByte = [](std::uint64_t word) { return (word - Ones) & ~word & Highs; };
+    for (; pos + 8 <= size; pos += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + pos, sizeof word);
+        if (hasZeroByte(word ^ (Ones * '\r')) | hasZeroByte(word ^ (Ones * '\n')))
+            break;
+    }
     while (pos < size && data[pos] != '\r' && data[pos] != '\n')
         ++pos;
     return pos;
@@ -349,8 +365,11 @@ std::int32_t IniDocument::readInteger(std::string_view section, std::string_view
 
 std::vector<std::optional<std::string>> IniDocument::read(std::span<const Key> keys) const
 {
+    if (!m_changes.empty() || !m_tail.empty())
+        return withChangesApplied().read(keys);
+    const std::string_view content = text();
     const Grouped grouped = group(keys, [](const Key &k) { return k.section; }, [](const Key &k) { return k.key; });
-    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
+    const std::vector<std::optional<Place>> places = locate(content, grouped.sections);
 
     std::vector<std::vector<std::optional<std::string_view>>> values(grouped.sections.size());
     for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
@@ -358,7 +377,7 @@ std::vector<std::optional<std::string>> IniDocument::read(std::span<const Key> k
         if (!places[s])
             continue;
         const std::string_view lines =
-            std::string_view(m_text).substr(places[s]->headerEnd, places[s]->bodyEnd - places[s]->headerEnd);
+            content.substr(places[s]->headerEnd, places[s]->bodyEnd - places[s]->headerEnd);
         const KeyLines found = findKeys(lines, views(grouped.keys[s]), false);
         for (std::size_t k = 0; k < found.found.size(); ++k) {
             if (const auto &line = found.found[k])
@@ -390,10 +409,12 @@ void IniDocument::writeInteger(std::string_view section, std::string_view key, s
 // for it; the keys a section lacks follow its last key line, in the order
 // first written, spelt as first written, each with the last value written
 // for it; the sections the text lacks follow at its end in the same way. So
-// each section is searched once, and the text is copied once with the
-// changes put in.
+// each section is searched once, and the changes are noted beside the text,
+// which is not copied.
 void IniDocument::write(std::span<const Entry> entries)
 {
+    applyChanges();
+    const std::string_view content = text();
     const Grouped grouped =
         group(entries, [](const Entry &e) { return std::string_view(e.section); },
               [](const Entry &e) { return std::string_view(e.key); });
@@ -414,16 +435,11 @@ void IniDocument::write(std::span<const Entry> entries)
         return spelling.key + "=" + entries[written[s][k].second].value + std::string(NewLine);
     };
 
-    const std::vector<std::optional<Place>> places = locate(m_text, grouped.sections);
+    const std::vector<std::optional<Place>> places = locate(content, grouped.sections);
 
-    // The changes to the text, by where they stand: `length` bytes from
-    // `offset` give way to `bytes`. A value comes before an insertion at the
-    // same place (an empty value at the end of a last line without a line end).
-    struct Change {
-        std::size_t offset;
-        std::size_t length;
-        std::string bytes;
-    };
+    // The changes to the text, by where they stand. A value comes before an
+    // insertion at the same place (an empty value at the end of a last line
+    // without a line end).
     std::vector<Change> changes;
     std::string added; // the new sections
     for (std::size_t s = 0; s < grouped.sections.size(); ++s) {
@@ -434,7 +450,7 @@ void IniDocument::write(std::span<const Entry> entries)
             continue;
         }
         const std::size_t base = places[s]->headerEnd;
-        const std::string_view lines = std::string_view(m_text).substr(base, places[s]->bodyEnd - base);
+        const std::string_view lines = content.substr(base, places[s]->bodyEnd - base);
         const KeyLines found = findKeys(lines, views(grouped.keys[s]), true);
         std::string insertion;
         for (std::size_t k = 0; k < grouped.keys[s].size(); ++k) {
@@ -455,22 +471,78 @@ void IniDocument::write(std::span<const Entry> entries)
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Change &a, const Change &b) { return a.offset < b.offset; });
 
-    std::size_t size = m_text.size() + added.size() + NewLine.size();
-    for (const Change &change : changes)
-        size += change.bytes.size();
-    std::string text;
-    text.reserve(size);
+    m_changes = std::move(changes);
+    if (!added.empty()) {
+        const std::vector<std::string_view> before = pieces();
+        if (!before.empty() && !isLineEnd(before.back().back()))
+            m_tail.append(NewLine);
+        m_tail.append(added);
+    }
+}
+
+IniDocument::IniDocument(const IniDocument &other)
+    : m_text(ByteBuffer::copyOf(other.text())), m_changes(other.m_changes), m_tail(other.m_tail)
+{
+}
+
+IniDocument &IniDocument::operator=(const IniDocument &other)
+{
+    if (this != &other)
+        *this = IniDocument(other);
+    return *this;
+}
+
+std::vector<std::string_view> IniDocument::pieces() const
+{
+    const std::string_view base = text();
+    std::vector<std::string_view> result;
+    result.reserve(2 * m_changes.size() + 2);
     std::size_t copied = 0;
-    for (const Change &change : changes) {
-        text.append(m_text, copied, change.offset - copied);
-        text.append(change.bytes);
+    for (const Change &change : m_changes) {
+        if (change.offset > copied)
+            result.push_back(base.substr(copied, change.offset - copied));
+        if (!change.bytes.empty())
+            result.push_back(change.bytes);
         copied = change.offset + change.length;
     }
-    text.append(m_text, copied);
-    if (!added.empty() && !text.empty() && !isLineEnd(text.back()))
-        text.append(NewLine);
-    text.append(added);
-    m_text = std::move(text);
+    if (copied < base.size())
+        result.push_back(base.substr(copied));
+    if (!m_tail.empty())
+        result.push_back(m_tail);
+    return result;
+}
+
+std::string IniDocument::bytes() const
+{
+    std::string joined;
+    for (const std::string_view piece : pieces())
+        joined.append(piece);
+    return joined;
+}
+
+void IniDocument::applyChanges()
+{
+    if (m_changes.empty() && m_tail.empty())
+        return;
+    m_text = std::move(withChangesApplied().m_text);
+    m_changes.clear();
+    m_tail.clear();
+}
+
+IniDocument IniDocument::withChangesApplied() const
+{
+    const std::vector<std::string_view> parts = pieces();
+    std::size_t size = 0;
+    for (const std::string_view piece : parts)
+        size += piece.size();
+    IniDocument joined;
+    joined.m_text = ByteBuffer(size);
+    char *to = joined.m_text.data();
+    for (const std::string_view piece : parts) {
+        std::memcpy(to, piece.data(), piece.size());
+        to += piece.size();
+    }
+    return joined;
 }
 
 } // namespace layout

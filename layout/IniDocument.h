@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteBuffer.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +41,12 @@ namespace layout {
 // at the lines of the sections it needs. The calls that take many keys at
 // once (`read`, `write`) search the text once for all of them, so a file of
 // any size costs one pass, whatever else it holds.
+//
+// A write keeps the text it was given and notes its changes beside it: the
+// text stays one block, and `pieces` gives the new text as the unchanged runs
+// of that block between the new bytes, so a large file is written out without
+// first being copied whole. The next write (or a read after a write) puts
+// the changes in first.
 class IniDocument {
 public:
     static constexpr std::size_t MaxValueLength = 2047;
@@ -54,8 +62,13 @@ public:
     };
 
     IniDocument() = default;
-    explicit IniDocument(std::string_view bytes) : m_text(bytes) {}
-    explicit IniDocument(std::string &&bytes) : m_text(std::move(bytes)) {}
+    explicit IniDocument(std::string_view bytes) : m_text(ByteBuffer::copyOf(bytes)) {}
+    // Takes the bytes over, without copying them.
+    explicit IniDocument(ByteBuffer &&bytes) : m_text(std::move(bytes)) {}
+    IniDocument(const IniDocument &other);
+    IniDocument &operator=(const IniDocument &other);
+    IniDocument(IniDocument &&) noexcept = default;
+    IniDocument &operator=(IniDocument &&) noexcept = default;
 
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
@@ -71,10 +84,29 @@ public:
     // The same as writing each entry in turn with writeString.
     void write(std::span<const Entry> entries);
 
-    const std::string &bytes() const { return m_text; }
+    // The whole text, in one string of its own.
+    std::string bytes() const;
+    // The whole text as consecutive runs of bytes, without copying it; they
+    // refer into this document and hold until it is next changed.
+    std::vector<std::string_view> pieces() const;
 
 private:
-    std::string m_text;
+    // `length` bytes of m_text from `offset` give way to `bytes`.
+    struct Change {
+        std::size_t offset;
+        std::size_t length;
+        std::string bytes;
+    };
+
+    std::string_view text() const { return m_text.view(); }
+    // Puts the noted changes into m_text.
+    void applyChanges();
+    // The text with the noted changes, for a read after a write.
+    IniDocument withChangesApplied() const;
+
+    ByteBuffer m_text;
+    std::vector<Change> m_changes; // by offset, none overlapping
+    std::string m_tail;            // after the end of m_text
 };
 
 } // namespace layout

@@ -2,7 +2,9 @@
 // of the folder this program runs from (make bench runs a copy of it from a
 // temporary folder on the disk; sys.ini is written there).
 //
-//   bench_layoutfile [--runs N]
+//   bench_layoutfile [--runs N] [--save-floor]
+//
+// --save-floor runs only the last comparison: Save of 100 MB beside its floor.
 //
 // Save of 60 markers (UpdateLayoutFile with saveLayout: read, 301 key updates,
 // atomic replace, flushed to the disk), side by side with
@@ -19,6 +21,11 @@
 // headers), each beside the same command on the 60-marker file in the
 // same round: the time, the median of the per-round ratios with their range,
 // and the peak memory the command added, beside the file's size.
+// Save of the 100 MB file beside its floor: the same bytes, already in
+// memory, written to a new file in the same folder, flushed, renamed over
+// another file and the folder flushed (what any save that survives a crash
+// must do at the least), each round running both back to back; the median
+// of the per-round ratios with their quartiles.
 
 #include "BenchReport.h"
 
@@ -47,13 +54,17 @@
 #include <malloc.h>
 #include <optional>
 #include <string>
-#include <sys/vfs.h>
 #include <variant>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace {
 
 int g_runs = 21;
+bool g_saveFloorOnly = false;
 
 [[noreturn]] void fail(const std::string &message)
 {
@@ -298,6 +309,68 @@ void moveFile(const QString &from, const QString &to)
         fail("could not rename " + from.toStdString());
 }
 
+// The floor of a save: `bytes` written to a new file beside `path`, flushed,
+// renamed over `path`, the folder flushed.
+void writeFlushRename(const QString &path, const std::string &bytes)
+{
+    const QByteArray to = QFile::encodeName(path);
+    const QByteArray temporary = to + ".floor";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fail("could not make " + temporary.toStdString());
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            fail("could not write " + temporary.toStdString());
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temporary.constData(), to.constData()) != 0)
+        fail("could not flush or rename " + temporary.toStdString());
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0)
+        fail("could not flush the folder of " + path.toStdString());
+}
+
+// Save of `text` in sys.ini's place beside its floor, in turns.
+void timeSaveAgainstFloor(const QString &sysIni, const QString &floorPath, const std::string &text, int runs,
+                          const std::function<void()> &save)
+{
+    writeFile(sysIni, text);
+    writeFile(floorPath, text);
+    std::vector<double> ours, floor;
+    for (int r = 0; r < runs + 1; ++r) { // the first round warms up
+        double times[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const bool isOurs = (k == 0) == (r % 2 == 0);
+            QCoreApplication::processEvents();
+            malloc_trim(0);
+            const std::int64_t start = bench::monotonicNs();
+            if (isOurs)
+                save();
+            else
+                writeFlushRename(floorPath, text);
+            times[isOurs ? 0 : 1] = double(bench::monotonicNs() - start);
+        }
+        if (r > 0) {
+            ours.push_back(times[0]);
+            floor.push_back(times[1]);
+        }
+    }
+    if (QFileInfo(sysIni).size() != qint64(text.size()))
+        fail("the save beside the floor changed the size of the file");
+    const std::vector<double> ratios = bench::roundRatios(ours, floor);
+    const double ratio = bench::median(ratios);
+    bench::row("layout file: Save of 100 MB vs writing, flushing and renaming the same bytes ("
+                   + std::to_string(runs) + " rounds)",
+               bench::duration(bench::median(ours)), bench::duration(bench::median(floor)) + " floor",
+               bench::ratioWithSpread(ratios), "≤ 1.5× floor", bench::yesNo(ratio <= 1.5));
+    std::fprintf(stderr, "layout file: Save of 100 MB beside its floor, %zu rounds, times", ours.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        std::fprintf(stderr, " %.1f/%.1f ms", ours[i] / 1e6, floor[i] / 1e6);
+    std::fprintf(stderr, " (save/floor)\n");
+    QFile::remove(floorPath);
+}
+
 struct LargeResult {
     std::vector<double> large, reference, ratios;
     double peakKiB = 0; // the most a command on the large file added to the peak
@@ -363,6 +436,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             g_runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--save-floor") == 0)
+            g_saveFloorOnly = true;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -379,8 +454,21 @@ int main(int argc, char **argv)
     if (fs == "tmpfs")
         std::fprintf(stderr, "layout file: WARNING: tmpfs is not a disk; flushes cost nothing here\n");
 
-    // ---- Save of 60 markers, each starting from the file a previous Save left
     const std::vector<layout::MarkerRecord> markers = generatedMarkers(60, form.Panel2->width());
+    const auto saveCommand = [&] { form.SpeedButton2Click(nullptr); };
+    if (g_saveFloorOnly) {
+        writeFile(LayoutFilePath(), largeFile({}, markers));
+        form.SpeedButton1Click(nullptr);
+        if (form.Markers().size() != 60)
+            fail("no 60 markers to save");
+        timeSaveAgainstFloor(LayoutFilePath(), folder + "/floor.ini", largeFile(hundredMegabytes(), markers),
+                             std::max(5, g_runs / 2), saveCommand);
+        QFile::remove(LayoutFilePath());
+        ClearLayout();
+        return 0;
+    }
+
+    // ---- Save of 60 markers, each starting from the file a previous Save left
     const std::vector<Key> keys = saveKeys(markers);
     if (keys.size() != 301)
         fail("not 301 keys");
@@ -475,7 +563,6 @@ int main(int argc, char **argv)
         if (form.Markers().size() != 60)
             fail("a load of a large file made " + std::to_string(form.Markers().size()) + " markers, not 60");
     };
-    const auto saveCommand = [&] { form.SpeedButton2Click(nullptr); };
     struct Large {
         const char *name;
         std::string (*filler)();
@@ -497,6 +584,11 @@ int main(int argc, char **argv)
         reportLarge("layout file: Save of " + what, save, bytes);
         if (QFileInfo(largePath).size() != qint64(bytes))
             fail("a save changed the size of the large file");
+        if (large.filler == hundredMegabytes) {
+            timeSaveAgainstFloor(sysIni, folder + "/floor.ini", largeFile(large.filler(), markers),
+                                 std::max(5, g_runs / 2), saveCommand);
+            removeFile(sysIni);
+        }
         removeFile(largePath);
     }
     removeFile(smallPath);

@@ -9,8 +9,8 @@
 // eof: the first read gives at most 64 bytes, every later one reports the end
 // of the file, well before the size fstat() gives (as reads on a network or
 // FUSE file system can, or a file cut short by another process).
-// write: the first write stores at most 64 bytes, every later one fails
-// (ENOSPC). close: the file is closed, but the call reports EIO. rename: the
+// write: the first write (or writev) stores at most 64 bytes, every later
+// one fails (ENOSPC). close: the file is closed, but the call reports EIO. rename: the
 // rename to a matching path fails; kill-before-rename kills the process with
 // SIGKILL instead, as a crash between writing and renaming would.
 #include <atomic>
@@ -24,6 +24,7 @@
 #include <fnmatch.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +149,19 @@ ssize_t write(int fd, const void *buffer, size_t size)
         size = size < 64 ? size : 64;
     }
     return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, buffer, size);
+}
+
+ssize_t writev(int fd, const struct iovec *pieces, int count)
+{
+    if (isFault("write") && isWatched(fd)) {
+        if (calls[fd]++ > 0 || count <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t size = pieces[0].iov_len < 64 ? pieces[0].iov_len : 64;
+        return real<ssize_t (*)(int, const void *, size_t)>("write")(fd, pieces[0].iov_base, size);
+    }
+    return real<ssize_t (*)(int, const struct iovec *, int)>("writev")(fd, pieces, count);
 }
 
 int fsync(int fd)

@@ -9,7 +9,8 @@
 //       waits 1 to 5 ms between saves, as a copy that saves often
 //       (unlike a tight loop, which would win the lock every time)
 //   layoutfile_client <sys.ini> load
-//       prints how many markers Load makes from the file
+//       prints how many markers Load makes from the file, or the error and
+//       exits 1 when the file cannot be read
 //   layoutfile_client <sys.ini> read
 //       reads the file as the layout file is read, and prints the outcome:
 //       "Read <bytes>", "Missing", "NotAFile", "TooLarge", "CannotOpen" or
@@ -77,8 +78,13 @@ int main(int argc, char **argv)
         return 0;
     }
     if (command == "load" && argc == 3) {
-        const layout::LoadedLayout loaded = layout::loadLayout(ReadLayoutFile(path), {});
-        std::printf("%zu\n", loaded.markers.size() + (loaded.refusedCaption ? 1 : 0));
+        try {
+            const layout::LoadedLayout loaded = layout::loadLayout(ReadLayoutFile(path), {});
+            std::printf("%zu\n", loaded.markers.size() + (loaded.refusedCaption ? 1 : 0));
+        } catch (const AppError &error) {
+            std::printf("%s\n", error.what());
+            return 1;
+        }
         return 0;
     }
     if (command == "read" && argc == 3) {

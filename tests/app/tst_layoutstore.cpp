@@ -151,9 +151,9 @@ private slots:
     void keepsPermissions();
     void keepsOwner();
     void writesThroughSymbolicLink();
-    void readingNeverFailsNorCreates();
-    void reads_data();
-    void reads();
+    void readingCreatesNothing();
+    void hostileFiles_data();
+    void hostileFiles();
 
     void refusedWrites_data();
     void refusedWrites();
@@ -161,11 +161,14 @@ private slots:
 
     void faultyCalls_data();
     void faultyCalls();
-    void loadAfterShortReadMakesNoMarkers();
     void notRegularFiles_data();
     void notRegularFiles();
     void crashBeforeRenameLeavesNothingForLong();
     void lockHeldByAnotherCopy();
+    void lockFileNotAFile_data();
+    void lockFileNotAFile();
+    void readOnlyFolderLinkingWritableFile();
+    void twoCopiesSavingAtOnce_data();
     void twoCopiesSavingAtOnce();
 
 private:
@@ -234,45 +237,51 @@ void TestLayoutStore::writesThroughSymbolicLink()
     QVERIFY(contents(target).contains("Left=99\r\n"));
 }
 
-void TestLayoutStore::readingNeverFailsNorCreates()
+void TestLayoutStore::readingCreatesNothing()
 {
-    QCOMPARE(ReadLayoutFile(path).readInteger("sys", "count", -1), -1);
+    QCOMPARE(ReadLayoutFile(path).readInteger("sys", "count", -1), -1); // no file reads as an empty one
     QVERIFY(!QFile::exists(path));
-    QVERIFY(QDir().mkdir(path)); // a folder in the file's place reads as no file
-    QCOMPARE(ReadLayoutFile(path).readInteger("sys", "count", -1), -1);
+    QCOMPARE(othersIn(dir->path()), QStringList());
 }
 
-void TestLayoutStore::reads_data()
+void TestLayoutStore::hostileFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("fault"); // a faultshim call, or none
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("read");  // what the read call gives
+    QTest::addColumn<QString>("load");  // what Load says: a marker count or the error
+    QTest::addColumn<QString>("save");  // the error of a save, after the path; "saved" when it saves
     const QString whole = "Read " + QString::number(Layout.size());
-    QTest::newRow("regular file") << "file" << "" << whole;
-    QTest::newRow("link to a regular file") << "linked file" << "" << whole;
-    QTest::newRow("nothing there") << "none" << "" << "Missing";
-    QTest::newRow("link that leads nowhere") << "dangling link" << "" << "Missing";
-    QTest::newRow("folder") << "folder" << "" << "NotAFile";
-    QTest::newRow("FIFO") << "fifo" << "" << "NotAFile";
-    QTest::newRow("2 GiB sparse file") << "sparse 2 GiB" << "" << "TooLarge";
-    QTest::newRow("one byte above the limit") << "sparse above the limit" << "" << "TooLarge";
-    QTest::newRow("link to /proc/self/pagemap (size 0, reads on)") << "pagemap" << "" << "ReadError";
-    QTest::newRow("the read ends early") << "file" << "eof" << "ReadError";
-    QTest::newRow("the read fails") << "file" << "read" << "ReadError";
-    QTest::newRow("unreadable, unprivileged") << "unreadable" << "" << "CannotOpen";
+    const QString tooLarge = ": larger than 256 MiB";
+    QTest::newRow("regular file") << "file" << "" << whole << "2" << "saved";
+    QTest::newRow("link to a regular file") << "linked file" << "" << whole << "2" << "saved";
+    QTest::newRow("nothing there") << "none" << "" << "Missing" << "0" << "saved";
+    QTest::newRow("link that leads nowhere") << "dangling link" << "" << "Missing" << "0" << "";
+    QTest::newRow("folder") << "folder" << "" << "NotAFile" << "not a regular file" << "";
+    QTest::newRow("FIFO") << "fifo" << "" << "NotAFile" << "not a regular file" << "";
+    QTest::newRow("2 GiB sparse file") << "sparse 2 GiB" << "" << "TooLarge" << tooLarge.mid(2) << tooLarge;
+    QTest::newRow("one byte above the limit")
+        << "sparse above the limit" << "" << "TooLarge" << tooLarge.mid(2) << tooLarge;
+    QTest::newRow("link to /proc/self/pagemap (size 0, reads on)") << "pagemap" << "" << "ReadError" << "" << "*";
+    QTest::newRow("the read ends early") << "file" << "eof" << "ReadError" << "" << "";
+    QTest::newRow("the read fails") << "file" << "read" << "ReadError" << "" << "";
 }
 
-// What a read of the layout file gives, in a process of its own (killed if it
-// hangs): only a regular file read to its end and no further, at the size it
-// gave, is read; a file above the limit is refused without being read.
-void TestLayoutStore::reads()
+// A file that is there but cannot be read whole: the read call says why, in a
+// process of its own (killed if it hangs), Load names the file in its error,
+// and a save is refused and leaves the file as it was. A file above the limit
+// is refused from its size, without being read; one that reads on past the
+// size it gives is read no further than one byte past it.
+void TestLayoutStore::hostileFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, fault);
-    QFETCH(QString, outcome);
+    QFETCH(QString, read);
+    QFETCH(QString, load);
+    QFETCH(QString, save);
     const QByteArray where = path.toLocal8Bit();
     const QString elsewhere = dir->filePath("elsewhere");
-    if (kind == "file" || kind == "unreadable") {
+    if (kind == "file") {
         store(path, Layout);
     } else if (kind == "linked file") {
         store(elsewhere, Layout);
@@ -291,46 +300,62 @@ void TestLayoutStore::reads()
     } else if (kind == "pagemap") {
         QVERIFY(QFile::link("/proc/self/pagemap", path));
     }
+    const QString pattern = fault.isEmpty() ? QString() : "*/sys.ini";
+    const bool regular = kind == "file" || kind == "linked file";
+    const QByteArray before = regular ? contents(path) : QByteArray();
+    const qint64 size = QFileInfo(path).size();
 
-    ClientRun run;
-    if (kind == "unreadable") {
-        if (!runningAsRoot())
-            QSKIP("the test runs as the user nobody only from root");
-        QCOMPARE(chmod(where.constData(), 0200), 0);
-        QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
-        QCOMPARE(runAsNobody([&] {
-                     layout::ByteBuffer bytes;
-                     return FileSystem::ReadRegularFile(path.toStdString(), bytes, layout::MaxLayoutFileBytes)
-                         == FileSystem::ReadResult::CannotOpen;
-                 }),
-                 0);
-        return;
-    }
     QElapsedTimer timer;
     timer.start();
-    run = runClient({path, "read"}, fault, fault.isEmpty() ? QString() : "*/sys.ini");
+    ClientRun run = runClient({path, "read"}, fault, pattern);
     QVERIFY(run.finished);
-    QCOMPARE(run.output, outcome);
+    QCOMPARE(run.output, read);
+
+    run = runClient({path, "load"}, fault, pattern);
+    QVERIFY(run.finished);
+    const bool loads = load.size() == 1;
+    QCOMPARE(run.exitCode, loads ? 0 : 1);
+    QCOMPARE(run.output, loads ? load : "Unable to read " + path + (load.isEmpty() ? "" : ": " + load));
+
+    run = runClient({path, "set", "PC1", "Left", "240"}, fault, pattern);
+    QVERIFY(run.finished);
+    if (save == "saved") {
+        QCOMPARE(run.exitCode, 0);
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    if (save == "*") // the reason names a file that depends on the process
+        QVERIFY2(run.output.startsWith("Unable to write to " + path), qPrintable(run.output));
+    else
+        QCOMPARE(run.output, "Unable to write to " + path + save);
     if (kind.startsWith("sparse"))
-        QVERIFY2(timer.elapsed() < 5000, "refused from its size, not read");
+        QVERIFY2(timer.elapsed() < 10000, "refused from its size, not read");
+    QCOMPARE(QFileInfo(path).size(), size);
+    if (regular)
+        QCOMPARE(contents(path), before);
+    QStringList left = othersIn(dir->path());
+    left.removeAll("elsewhere");
+    QCOMPARE(left, QStringList());
 }
 
 void TestLayoutStore::refusedWrites_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("unprivileged"); // run the write as nobody
-    QTest::newRow("read-only file") << "read-only file" << false;
-    QTest::newRow("read-only file, unprivileged") << "read-only file" << true;
-    QTest::newRow("folder in the file's place") << "folder" << false;
-    QTest::newRow("missing folder") << "missing folder" << false;
-    QTest::newRow("read-only folder, unprivileged") << "read-only folder" << true;
-    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true;
+    QTest::addColumn<QString>("noLock"); // why the lock file cannot be made beside the file
+    QTest::newRow("read-only file") << "read-only file" << false << "";
+    QTest::newRow("read-only file, unprivileged") << "read-only file" << true << "";
+    QTest::newRow("folder in the file's place") << "folder" << false << "";
+    QTest::newRow("missing folder") << "missing folder" << false << "its folder does not exist";
+    QTest::newRow("read-only folder, unprivileged") << "read-only folder" << true << "its folder may not be written";
+    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true << "";
 }
 
 void TestLayoutStore::refusedWrites()
 {
     QFETCH(QString, fault);
     QFETCH(bool, unprivileged);
+    QFETCH(QString, noLock);
     if (unprivileged && !runningAsRoot() && fault != "read-only file")
         QSKIP("switching to another user needs root");
 
@@ -352,11 +377,25 @@ void TestLayoutStore::refusedWrites()
         QCOMPARE(chmod(path.toLocal8Bit().constData(), fileMode), 0);
     QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), folderMode), 0);
 
-    const QString expected = "Unable to write to " + target;
+    const QString expected = "Unable to write to " + target
+        + (noLock.isEmpty() ? QString() : ": the lock file " + target + ".lock cannot be made (" + noLock + ")");
+    // A file that is there but cannot be read is named by Load too.
+    const auto loadError = [&]() -> QString {
+        try {
+            ReadLayoutFile(target);
+            return {};
+        } catch (const AppError &error) {
+            return QString::fromUtf8(error.what());
+        }
+    };
+    const QString expectedLoad = fault == "unreadable file" ? "Unable to read " + target
+        : fault == "folder"                                 ? "Unable to read " + target + ": not a regular file"
+                                                            : QString();
+    const auto refused = [&] { return setLeft(target, 240) == expected && loadError() == expectedLoad; };
     if (unprivileged && runningAsRoot())
-        QCOMPARE(runAsNobody([&] { return setLeft(target, 240) == expected; }), 0);
+        QCOMPARE(runAsNobody(refused), 0);
     else
-        QCOMPARE(setLeft(target, 240), expected);
+        QVERIFY2(refused(), qPrintable(setLeft(target, 240) + " / " + loadError()));
 
     QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
     if (QFileInfo(path).isFile()) {
@@ -405,6 +444,7 @@ void TestLayoutStore::faultyCalls_data()
 
     QTest::newRow("the file does not open") << "open" << "file" << true;
     QTest::newRow("the read stops after 64 bytes") << "read" << "file" << true;
+    QTest::newRow("the read ends early: end of file after 64 bytes") << "eof" << "file" << true;
     QTest::newRow("the temporary does not open") << "open" << "temporary" << true;
     QTest::newRow("the write stores 64 bytes, then the disk is full") << "write" << "temporary" << true;
     QTest::newRow("the flush fails") << "fsync" << "temporary" << true;
@@ -438,17 +478,6 @@ void TestLayoutStore::faultyCalls()
     QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
 }
 
-// A read that fails part-way is an unreadable file: Load makes no markers
-// (not markers from the part that was read).
-void TestLayoutStore::loadAfterShortReadMakesNoMarkers()
-{
-    store(path, Layout);
-    QCOMPARE(runClient({path, "load"}).output, QString("2"));
-    const ClientRun run = runClient({path, "load"}, "read", "*/sys.ini");
-    QVERIFY(run.finished);
-    QCOMPARE(run.output, QString("0"));
-}
-
 void TestLayoutStore::notRegularFiles_data()
 {
     QTest::addColumn<QString>("kind");
@@ -458,8 +487,8 @@ void TestLayoutStore::notRegularFiles_data()
     QTest::newRow("symbolic link that leads nowhere") << "dangling link";
 }
 
-// Only a regular file is read or replaced: anything else reads as no file
-// and refuses a save at once, and stays as it was.
+// Only a regular file is read or replaced: anything else is refused by Load
+// and by a save at once, and stays as it was.
 void TestLayoutStore::notRegularFiles()
 {
     QFETCH(QString, kind);
@@ -478,9 +507,17 @@ void TestLayoutStore::notRegularFiles()
         QCOMPARE(symlink(elsewhere.constData(), where.constData()), 0);
     }
 
+    // Load names it, except a link that leads nowhere, which is no file.
+    const QString loadError = kind == "dangling link" ? QString() : "Unable to read " + path + ": not a regular file";
     QCOMPARE(runWithin(20, [&] {
-                 return ReadLayoutFile(path).bytes().empty()
-                     && setLeft(path, 240) == "Unable to write to " + path;
+                 QString error;
+                 try {
+                     if (!ReadLayoutFile(path).bytes().empty())
+                         return false;
+                 } catch (const AppError &e) {
+                     error = QString::fromUtf8(e.what());
+                 }
+                 return error == loadError && setLeft(path, 240) == "Unable to write to " + path;
              }),
              0);
     struct stat info {};
@@ -540,18 +577,119 @@ void TestLayoutStore::lockHeldByAnotherCopy()
     QCOMPARE(othersIn(dir->path()), QStringList());
 }
 
+void TestLayoutStore::lockFileNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("device that never ends") << "zero device";
+    QTest::newRow("terminal device") << "tty device";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a regular file") << "link";
+    QTest::newRow("link that leads nowhere") << "dangling link";
+}
+
+// Only a regular file serves as the lock: anything else of its name fails the
+// save at once, with a message that names it, and is neither followed,
+// waited on, written nor removed; sys.ini stays as it was.
+void TestLayoutStore::lockFileNotAFile()
+{
+    QFETCH(QString, kind);
+    store(path, Layout);
+    const QString lock = path + ".lock";
+    const QByteArray where = lock.toLocal8Bit();
+    const QString elsewhere = dir->filePath("elsewhere");
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(where.constData(), 0644), 0);
+    } else if (kind == "zero device" || kind == "tty device") {
+        if (mknod(where.constData(), S_IFCHR | 0666, kind == "tty device" ? makedev(5, 0) : makedev(1, 5)) != 0)
+            QSKIP("this machine does not allow making a device node here");
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else {
+        if (kind == "link")
+            store(elsewhere, "kept");
+        QVERIFY(QFile::link(elsewhere, lock));
+    }
+    struct stat before {};
+    QCOMPARE(lstat(where.constData(), &before), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runWithin(20, [&] {
+                 return setLeft(path, 240) == "Unable to write to " + path + ": the lock file " + lock
+                         + " is not a regular file";
+             }),
+             0);
+    QVERIFY2(timer.elapsed() < 2000, "refused at once, not waited on as a busy lock");
+    struct stat after {};
+    QCOMPARE(lstat(where.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(contents(path), Layout);
+    if (kind == "link")
+        QCOMPARE(contents(elsewhere), QByteArray("kept"));
+}
+
+// The lock lies beside the file that is replaced, not beside the link: a
+// program folder that may not be written saves through its link into a
+// folder that may.
+void TestLayoutStore::readOnlyFolderLinkingWritableFile()
+{
+    if (!runningAsRoot())
+        QSKIP("the test runs as the user nobody only from root");
+    const QString program = dir->filePath("program");
+    const QString shared = dir->filePath("shared");
+    QVERIFY(QDir().mkdir(program));
+    QVERIFY(QDir().mkdir(shared));
+    const QString target = shared + "/sys.ini";
+    const QString link = program + "/sys.ini";
+    store(target, Layout);
+    QVERIFY(QFile::link(target, link));
+    QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0755), 0);
+    QCOMPARE(chmod(program.toLocal8Bit().constData(), 0555), 0);
+    QCOMPARE(chown(shared.toLocal8Bit().constData(), Nobody, Nobody), 0);
+    QCOMPARE(chown(target.toLocal8Bit().constData(), Nobody, Nobody), 0);
+
+    QCOMPARE(runAsNobody([&] { return setLeft(link, 240).isEmpty(); }), 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(contents(target).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
+    QCOMPARE(othersIn(program), QStringList());
+    QCOMPARE(othersIn(shared), QStringList());
+}
+
+void TestLayoutStore::twoCopiesSavingAtOnce_data()
+{
+    QTest::addColumn<bool>("twoFolders");
+    QTest::newRow("two copies in one folder") << false;
+    QTest::newRow("two folders whose sys.ini link to one file") << true;
+}
+
 // Two copies save in a loop into one file, each into sections of its own.
 // The file, sampled all the while, never loses a section that a copy wrote
 // (its sections are always 1 .. k, with k never going back), and at the end
 // every save that a copy reported as done is in the file.
 void TestLayoutStore::twoCopiesSavingAtOnce()
 {
-    constexpr int Rounds = 200;
+    QFETCH(bool, twoFolders);
+    // More rounds for a longer run by hand: CAFELAYOUT_SAVE_ROUNDS=3000.
+    const int Rounds = qEnvironmentVariableIntValue("CAFELAYOUT_SAVE_ROUNDS") > 0
+        ? qEnvironmentVariableIntValue("CAFELAYOUT_SAVE_ROUNDS")
+        : 200;
     const QStringList tags{"A", "B"};
+    QStringList paths{path, path};
+    if (twoFolders) {
+        store(path, {}); // a link that leads nowhere is refused
+        for (const QString &tag : tags) {
+            const QString folder = dir->filePath(tag);
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile::link(path, folder + "/sys.ini"));
+            paths[tags.indexOf(tag)] = folder + "/sys.ini";
+        }
+    }
     std::vector<std::unique_ptr<QProcess>> copies;
     for (const QString &tag : tags) {
         copies.push_back(std::make_unique<QProcess>());
-        copies.back()->start(LAYOUTFILE_CLIENT, {path, "saves", tag, QString::number(Rounds)});
+        copies.back()->start(LAYOUTFILE_CLIENT, {paths[tags.indexOf(tag)], "saves", tag, QString::number(Rounds)});
         QVERIFY(copies.back()->waitForStarted());
     }
 
@@ -610,7 +748,7 @@ void TestLayoutStore::twoCopiesSavingAtOnce()
                 QCOMPARE(file.readString(section, "Round", ""), line.mid(6).toStdString());
             } else {
                 ++failed;
-                QVERIFY2(line.endsWith(": Unable to write to " + path.toUtf8()), line.constData());
+                QVERIFY2(line.endsWith(": Unable to write to " + paths[int(t)].toUtf8()), line.constData());
             }
         }
     }
@@ -618,7 +756,14 @@ void TestLayoutStore::twoCopiesSavingAtOnce()
           saved, failed, samples, lost);
     QCOMPARE(lost, 0);
     QVERIFY(saved >= Rounds); // taking turns, not one copy locked out
-    QCOMPARE(othersIn(dir->path()), QStringList());
+    QStringList left = othersIn(dir->path());
+    if (twoFolders) {
+        left.removeAll("A");
+        left.removeAll("B");
+        for (const QString &tag : tags)
+            QCOMPARE(othersIn(dir->filePath(tag)), QStringList());
+    }
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestLayoutStore)

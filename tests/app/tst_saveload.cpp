@@ -7,6 +7,8 @@
 #include "SpeedButton.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -74,6 +76,8 @@ private slots:
     void resetThenSave();
     void outOfRangeRightAfterStartSavesEmptyLayout();
     void unwritableFileShowsErrorAndKeepsFile();
+    void fileThatCannotBeReadWhole_data();
+    void fileThatCannotBeReadWhole();
     void farAwayPositionsAreHarmless();
 
 private:
@@ -93,6 +97,7 @@ void TestSaveLoad::cleanup()
     form.reset();
     QFile::setPermissions(layoutFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::remove(layoutFile());
+    QDir().rmdir(layoutFile());
 }
 
 void TestSaveLoad::okWritesTheWorkedExample()
@@ -293,6 +298,57 @@ void TestSaveLoad::unwritableFileShowsErrorAndKeepsFile()
     QCOMPARE(form->Markers().size(), 4);
     QVERIFY(form->Edit1->text().isEmpty());
     QCOMPARE(readLayoutFile(), WorkedExample);
+}
+
+void TestSaveLoad::fileThatCannotBeReadWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("loadError");
+    QTest::addColumn<QString>("saveError");
+    const QString file = QDir::toNativeSeparators(layoutFile());
+    QTest::newRow("folder") << "folder" << "Unable to read " + file + ": not a regular file."
+                            << "Unable to write to " + file + ".";
+    QTest::newRow("2 GiB sparse file") << "sparse" << "Unable to read " + file + ": larger than 256 MiB."
+                                       << "Unable to write to " + file + ": larger than 256 MiB.";
+}
+
+// A file that is there but cannot be read whole is named in the error box:
+// Load changes no marker and Save leaves the file as it was, both at once.
+void TestSaveLoad::fileThatCannotBeReadWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, loadError);
+    QFETCH(QString, saveError);
+    pressOk(*form, "3");
+    QFile::remove(layoutFile());
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(layoutFile()));
+    } else {
+        QFile file(layoutFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2) << 30)); // nothing stored: a file system keeps it sparse
+    }
+    const QString before = describe(form->Markers());
+
+    QElapsedTimer timer;
+    timer.start();
+    const SeenBox load = clickLoad();
+    QVERIFY(load.seen);
+    QCOMPARE(load.objectName, QString("ErrorBox"));
+    QCOMPARE(load.text, loadError);
+    QCOMPARE(describe(form->Markers()), before);
+
+    const SeenBox save = clickSave();
+    QVERIFY(save.seen);
+    QCOMPARE(save.text, saveError);
+    QVERIFY2(timer.elapsed() < 10000, "refused without reading it");
+    if (kind == "folder") {
+        QVERIFY(QFileInfo(layoutFile()).isDir());
+        QVERIFY(QDir().rmdir(layoutFile()));
+    } else {
+        QCOMPARE(QFileInfo(layoutFile()).size(), qint64(2) << 30);
+        QVERIFY(QFile::remove(layoutFile()));
+    }
 }
 
 void TestSaveLoad::farAwayPositionsAreHarmless()
