@@ -157,6 +157,8 @@ private:
 // largest, its blocks rounded up to whole units of its factors.
 std::int64_t coefficientBytes(Bytes frame, std::int64_t width, std::int64_t height)
 {
+    if (frame.size() < 6)
+        return 0; // no frame header: refused for that
     const unsigned count = byteAt(frame, 5);
     if (frame.size() < 6 + 3 * std::size_t(count))
         return 0;

@@ -653,6 +653,10 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     // progressively, the decoder also keeps 141 MB of coefficients.
     row("progressive JPEG beyond the memory bound", "floorplan.jpg", "file", withFrameSize(progressive, {7000, 7000}),
         QString::fromUtf8("圖片過大（需要 328 MB 記憶體，上限 256 MB）"));
+    const int progressiveFrame = progressive.indexOf("\xFF\xC2");
+    const int frameLength = 2 + (quint8(progressive[progressiveFrame + 2]) << 8 | quint8(progressive[progressiveFrame + 3]));
+    row("progressive JPEG without its frame", "floorplan.jpg", "file",
+        progressive.left(progressiveFrame) + progressive.mid(progressiveFrame + frameLength), corrupt);
     row("PNG with an unknown critical chunk", "floorplan.png", "file", withChunks(png, pngChunk("CRIT", "x")), corrupt);
     const QByteArray rle8 = runLengthBmp({640, 480}, 8);
     row("RLE8 BMP, 10 of 480 rows", "floorplan.bmp", "file", runLengthBmp({640, 480}, 8, 10), corrupt);
