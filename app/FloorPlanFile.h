@@ -3,6 +3,11 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
+class QObject;
+
 // The operator's own floor plan: floorplan.png, floorplan.jpg or
 // floorplan.bmp beside the executable (looked for in that order, the first
 // found is used), shown in place of the built-in picture.
@@ -11,18 +16,33 @@ struct FloorPlanFile {
     QString error;  // why a file that is there cannot be used; empty otherwise
 };
 
+// A decoder still at work after this long is stopped at its next read of the
+// file: five times what the largest picture allowed took on a 2-core machine
+// kept busy by other work (12 s), so only a file built to keep it busy (a
+// zlib stream that goes on long after the picture's last row, say) meets it.
+// The window answers all the while.
+inline constexpr std::chrono::seconds FloorPlanDecodeTimeLimit(60);
+
 // Reads the floor plan in `folder`. No file there gives neither picture nor
 // error. Only a regular file is read (a pipe would never end), within bounded
-// memory: a picture wider or taller than 16384 pixels, or one that would take
-// more than 128 MB decoded, is refused from its header. Nothing is written.
-FloorPlanFile ReadFloorPlanFile(const QString &folder);
+// memory and time: a picture wider or taller than 16384 pixels, one whose
+// reading would take more than 256 MB at once (the file, the decoder's
+// buffers, the picture and its copies), or a JPEG of more scans than any
+// encoder writes, is refused from its header; metadata that does not shape
+// the picture is never given to the decoder; a decoder still at work after
+// `timeLimit` is stopped. Nothing is written.
+FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit = FloorPlanDecodeTimeLimit);
 
 // At start-up the file is read while the window is being built and shown.
 // StartReadingFloorPlanFile begins reading the file beside the executable on
 // a thread of its own; FloorPlanFileBeingRead says whether such a reading is
 // waiting to be taken; TakeFloorPlanFile waits for it and returns it, or,
-// when none was begun, reads the file there and then. All three are called
-// from the GUI thread.
+// when none was begun, reads the file there and then. WhenFloorPlanFileRead
+// waits for it at most `wait` and hands it to `use` then, or else once it is
+// read, while the window goes on answering (unless `context` is gone by
+// then). All are called from the GUI thread; a reading still going on when
+// the application object goes is called off.
 void StartReadingFloorPlanFile();
 bool FloorPlanFileBeingRead();
 FloorPlanFile TakeFloorPlanFile();
+void WhenFloorPlanFileRead(QObject *context, std::chrono::milliseconds wait, std::function<void(FloorPlanFile)> use);

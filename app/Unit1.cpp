@@ -60,6 +60,10 @@ constexpr QSize NewLabelSize(65, 17);
 // the same range so that no edge computed from them can overflow.
 constexpr int GeometryLimit = QWIDGETSIZE_MAX;
 
+// How long the first paint waits for the floor plan being read: a picture of
+// usual size is read well within it and shown in the first frame.
+constexpr std::chrono::milliseconds FirstPaintWait(500);
+
 // The names of the window's own components, which no marker may take.
 const std::vector<std::string> ControlNames = {
     "Panel1", "Edit1", "Button1", "Splitter1", "Panel2", "Label1", "SpeedButton1",
@@ -332,9 +336,13 @@ void TForm1::FormCreate(QObject *)
 
     // The operator's own floor plan, when there is one. While it is still
     // being read, the window goes on showing itself and takes the picture
-    // when it first draws it.
+    // when it first draws it; a picture that takes longer replaces the
+    // built-in one once it is read, the window answering meanwhile.
     if (FloorPlanFileBeingRead())
-        new OnFirstPaint(Image1, [this] { showFloorPlan(*this, TakeFloorPlanFile()); });
+        new OnFirstPaint(Image1, [this] {
+            WhenFloorPlanFileRead(this, FirstPaintWait,
+                                  [this](FloorPlanFile plan) { showFloorPlan(*this, std::move(plan)); });
+        });
     else
         showFloorPlan(*this, TakeFloorPlanFile());
 }

@@ -66,6 +66,12 @@ busy_before=$(cpu_busy)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run "start-up" "$bin_dir/bench_startup"
 run "start-up with a floor plan" "$bin_dir/bench_floorplan"
+# Files built to harm, and the largest pictures the memory bound lets through:
+# the time to an answering window and the peak memory once the picture is read.
+run "floor plan: PNG text bomb" "$bin_dir/bench_floorplan" --picture text-bomb --runs 11
+run "floor plan: JPEG scan bomb" "$bin_dir/bench_floorplan" --picture scan-bomb --runs 11
+run "floor plan: largest PNG" "$bin_dir/bench_floorplan" --picture near-limit-png --runs 7
+run "floor plan: largest progressive JPEG" "$bin_dir/bench_floorplan" --picture near-limit-jpeg --runs 7
 run "message filter" env QT_QPA_PLATFORM=offscreen "$work/bench_filter"
 run "layout file" env QT_QPA_PLATFORM=offscreen "$work/bench_layoutfile"
 

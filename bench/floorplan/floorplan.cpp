@@ -1,22 +1,34 @@
 // Start-up with the operator's own floor plan: the time from launch to the
-// first painted window of the tool with a 1920 x 1080 floorplan.png beside
-// it, against the same tool with no picture beside it, under a private Xvfb.
+// first painted window of the tool with a floor plan beside it, against the
+// same tool with no picture beside it, under a private Xvfb.
 //
-//   bench_floorplan [--runs N] [--picture plan|photo]   (21 rounds, plan)
+//   bench_floorplan [--runs N] [--picture KIND]   (21 rounds, plan)
 //
-// "plan" is a line drawing, as a floor plan exported from a drawing program
-// is; "photo" is noisy throughout, the costliest kind of PNG to decode. Both
-// copies of the tool (bench_startup_ours, with the first-paint probe) run
-// from folders of their own; each round runs both, in alternating order, and
-// gives one ratio. The row shows the median of those ratios and their spread,
-// so a change of machine load between rounds cancels out.
+// "plan" is a 1920 x 1080 line drawing, as a floor plan exported from a
+// drawing program is; "photo" is noisy throughout, the costliest kind of PNG
+// to decode. The others are files built to harm, and the largest pictures the
+// memory bound lets through: "text-bomb", an 8 x 8 PNG with 50 zTXt chunks of
+// 7.6 MB each unpacked; "scan-bomb", a 4096 x 4096 progressive JPEG of 20,000
+// scans; "near-limit-png", a 7800 x 7800 line drawing; "near-limit-jpeg", a
+// progressive 5800 x 5800 one. For those, the first paint is when the window
+// answers (the program waits for the picture at most half a second there),
+// and the tool runs on until the picture is read, for its peak memory.
+//
+// Both copies of the tool (bench_startup_ours, with the first-paint probe)
+// run from folders of their own; each round runs both, in alternating order,
+// and gives one ratio. The row shows the median of those ratios and their
+// spread, so a change of machine load between rounds cancels out.
 
 #include "BenchReport.h"
 #include "PrivateXvfb.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
@@ -55,23 +67,34 @@ void cleanUp()
     std::exit(1);
 }
 
-// Runs one copy of the tool to its first paint; returns the time in ns.
-double firstPaintNs(const std::string &program, const std::vector<std::string> &env)
+struct Run {
+    double paintNs = 0;   // launch to the first painted window: it answers from then on
+    double settledNs = 0; // launch to the picture read (or refused)
+    double peakKib = 0;   // the peak memory by then
+};
+
+// Runs one copy of the tool to its first paint, and on until the picture is
+// read.
+Run launch(const std::string &program, const std::vector<std::string> &env)
 {
-    const bench::TimedLaunch child = bench::launchTimed({program}, env, STDOUT_FILENO);
+    const bench::TimedLaunch child = bench::launchTimed({program, "--until-settled"}, env, STDOUT_FILENO);
     if (child.pid <= 0)
         fail(child.error);
     std::string text;
-    const auto lineEnded = [](const std::string &t) { return t.find('\n') != t.npos; };
-    bench::readUntil(child.output, 30, text, lineEnded);
+    const auto settled = [](const std::string &t) { return t.find("settled_rss_kib=") != t.npos && t.back() == '\n'; };
+    bench::readUntil(child.output, 120, text, settled);
     close(child.output);
-    kill(child.pid, SIGKILL); // it ends itself at the first paint; this is for one that hangs
+    kill(child.pid, SIGKILL); // it ends itself once settled; this is for one that hangs
     waitpid(child.pid, nullptr, 0);
 
     bench::FirstPaint report;
-    if (!bench::parseFirstPaint(text, report))
-        fail(program + " reported no first paint");
-    return report.ns;
+    long long settledNs = 0;
+    long settledKib = 0;
+    const char *line = std::strstr(text.c_str(), "settled_ns=");
+    if (!bench::parseFirstPaint(text, report) || !line
+        || std::sscanf(line, "settled_ns=%lld settled_rss_kib=%ld", &settledNs, &settledKib) != 2)
+        fail(program + " reported no first paint or no end of reading");
+    return {report.ns, double(settledNs), double(settledKib)};
 }
 
 // A floor plan as a drawing program exports it: walls, doors and hatched
@@ -114,6 +137,68 @@ QImage makePicture(const std::string &kind)
     return image;
 }
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray length(4, '\0'), crc(4, '\0');
+    qToBigEndian(quint32(data.size()), length.data());
+    qToBigEndian(crc32(type + data), crc.data());
+    return length + type + data + crc;
+}
+
+QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image))
+        fail(std::string("cannot encode a ") + format + " picture");
+    return bytes;
+}
+
+// The file for `kind`, made here.
+QByteArray makeFile(const std::string &kind)
+{
+    if (kind == "plan" || kind == "photo")
+        return encoded(makePicture(kind), "png");
+    if (kind == "text-bomb") {
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::white);
+        const QByteArray png = encoded(small, "png");
+        const QByteArray packed = qCompress(QByteArray(7600000, 'A'), 9).mid(4); // without Qt's length prefix
+        QByteArray chunks;
+        for (int i = 0; i < 50; ++i)
+            chunks += pngChunk("zTXt", "Comment" + QByteArray::number(i) + QByteArray(2, '\0') + packed);
+        return png.left(33) + chunks + png.mid(33);
+    }
+    if (kind == "scan-bomb") {
+        QImage grey(4096, 4096, QImage::Format_Grayscale8);
+        grey.fill(128);
+        const QByteArray jpeg = encoded(grey, "jpeg", true);
+        // The first scan of AC coefficients sent again and again.
+        QList<int> starts;
+        for (int at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
+            starts.append(at);
+        const QByteArray again = jpeg.mid(starts[1], starts[2] - starts[1]);
+        return jpeg.left(starts[2]) + again.repeated(20000 - int(starts.size())) + jpeg.mid(starts[2]);
+    }
+    const bool png = kind == "near-limit-png";
+    const int side = png ? 7800 : 5800;
+    return encoded(makePicture("plan").scaled(side, side), png ? "png" : "jpeg", !png);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,8 +211,9 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
             kind = argv[++i];
     }
-    if (kind != "plan" && kind != "photo")
-        fail("--picture is plan or photo");
+    const std::vector<std::string> kinds = {"plan", "photo", "text-bomb", "scan-bomb", "near-limit-png", "near-limit-jpeg"};
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        fail("--picture is plan, photo, text-bomb, scan-bomb, near-limit-png or near-limit-jpeg");
 
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     const fs::path tool = here / "bench_startup_ours";
@@ -150,9 +236,14 @@ int main(int argc, char **argv)
             fs::copy_file(tool, folder / "bench_startup_ours");
     }
     fs::permissions(runtime, fs::perms::owner_all);
-    const std::string picture = (withPlan / "floorplan.png").string();
-    if (!makePicture(kind).save(QString::fromStdString(picture), "PNG"))
-        fail("cannot write " + picture);
+    const bool jpeg = kind == "scan-bomb" || kind == "near-limit-jpeg";
+    const std::string picture = (withPlan / (jpeg ? "floorplan.jpg" : "floorplan.png")).string();
+    {
+        QFile file(QString::fromStdString(picture));
+        const QByteArray bytes = makeFile(kind);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            fail("cannot write " + picture);
+    }
 
     const bench::StartedXvfb xvfb = bench::startXvfb();
     g_xvfb = xvfb.pid;
@@ -163,33 +254,58 @@ int main(int argc, char **argv)
 
     const std::string without = (plain / "bench_startup_ours").string();
     const std::string with = (withPlan / "bench_startup_ours").string();
-    std::fprintf(stderr, "floor plan (%s, %lld bytes): Xvfb on %s, %d rounds after a warm-up\n", kind.c_str(),
-                 static_cast<long long>(fs::file_size(picture)), display.c_str(), runs);
-    firstPaintNs(without, env);
-    firstPaintNs(with, env);
+    const auto fileBytes = static_cast<long long>(fs::file_size(picture));
+    std::fprintf(stderr, "floor plan (%s, %lld bytes): Xvfb on %s, %d rounds after a warm-up\n", kind.c_str(), fileBytes,
+                 display.c_str(), runs);
+    launch(without, env);
+    launch(with, env);
 
-    std::vector<double> withNs, withoutNs, ratios;
+    std::vector<Run> withRuns, withoutRuns;
+    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
         const bool withFirst = i % 2 == 0; // neither always runs right after the other
-        const double a = firstPaintNs(withFirst ? with : without, env);
-        const double b = firstPaintNs(withFirst ? without : with, env);
-        withNs.push_back(withFirst ? a : b);
-        withoutNs.push_back(withFirst ? b : a);
-        ratios.push_back(withNs.back() / withoutNs.back());
-        std::fprintf(stderr, "  round %2d  with %8.2f ms  without %8.2f ms  ratio %.3f\n", i + 1, withNs.back() / 1e6,
-                     withoutNs.back() / 1e6, ratios.back());
+        const Run a = launch(withFirst ? with : without, env);
+        const Run b = launch(withFirst ? without : with, env);
+        withRuns.push_back(withFirst ? a : b);
+        withoutRuns.push_back(withFirst ? b : a);
+        ratios.push_back(withRuns.back().paintNs / withoutRuns.back().paintNs);
+        std::fprintf(stderr, "  round %2d  with %8.2f ms (read at %8.2f ms, peak %7.1f MiB)  without %8.2f ms  ratio %.3f\n",
+                     i + 1, withRuns.back().paintNs / 1e6, withRuns.back().settledNs / 1e6,
+                     withRuns.back().peakKib / 1024, withoutRuns.back().paintNs / 1e6, ratios.back());
     }
     cleanUp();
 
+    const auto medianOf = [](const std::vector<Run> &list, double Run::*field) {
+        std::vector<double> values;
+        for (const Run &run : list)
+            values.push_back(run.*field);
+        return bench::median(values);
+    };
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());
     const double ratio = bench::median(ratios);
     const auto quartile = [&](double q) { return sorted[std::size_t(q * double(sorted.size() - 1) + 0.5)]; };
     const std::string spread = bench::format("%.3f×", ratio) + bench::format(" (quartiles %.2f", quartile(0.25))
         + bench::format("–%.2f)", quartile(0.75));
-    bench::row("start-up with a 1920 × 1080 floorplan.png (" + kind + ") vs without (median of " + std::to_string(runs)
-                   + " per-round ratios)",
-               bench::duration(bench::median(withNs)), bench::duration(bench::median(withoutNs)), spread,
-               "≤ 1.3× ref", bench::yesNo(ratio <= 1.3));
+    const double withPaint = medianOf(withRuns, &Run::paintNs), withoutPaint = medianOf(withoutRuns, &Run::paintNs);
+    const std::string rounds = " (median of " + std::to_string(runs) + " per-round ratios)";
+    if (kind == "plan" || kind == "photo") {
+        bench::row("start-up with a 1920 × 1080 floorplan.png (" + kind + ") vs without" + rounds,
+                   bench::duration(withPaint), bench::duration(withoutPaint), spread, "≤ 1.3× ref",
+                   bench::yesNo(ratio <= 1.3));
+        return 0;
+    }
+    // The window answers from its first paint on; the target is on the time
+    // the picture adds to it, and on the peak memory once it is read.
+    const std::string title = "floor plan " + kind + " (" + bench::format("%.1f MB", double(fileBytes) / 1e6)
+        + "): launch to an answering window vs without" + rounds;
+    const double added = withPaint - withoutPaint;
+    bench::row(title, bench::duration(withPaint), bench::duration(withoutPaint), spread,
+               "≤ 1 s more than ref", bench::yesNo(added <= 1e9));
+    const double peak = medianOf(withRuns, &Run::peakKib), peakWithout = medianOf(withoutRuns, &Run::peakKib);
+    bench::row("floor plan " + kind + ": peak memory once read (median; read " + bench::duration(medianOf(withRuns, &Run::settledNs))
+                   + " after launch)",
+               bench::kibibytes(peak), bench::kibibytes(peakWithout), bench::ratio(peak, peakWithout), "< 512 MiB",
+               bench::yesNo(peak < 512 * 1024));
     return 0;
 }

@@ -17,10 +17,12 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 #ifdef _WIN32
@@ -63,12 +65,47 @@ inline long peakMemoryKib()
 #endif
 }
 
+// Set by a program whose work goes on after its first paint (the floor plan
+// being read): given "--until-settled", the probe reports the first paint,
+// then waits, the program answering as it runs, until this holds, and reports
+// that time and the peak memory by then.
+inline std::function<bool()> settled;
+
+inline bool untilSettledFromArgs(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--until-settled") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The peak memory of this program alone: on Linux the high-water mark of its
+// own address space, which (unlike the maximum RSS) starts afresh at exec,
+// whatever the launching process held when it forked.
+inline long programPeakMemoryKib()
+{
+#ifndef _WIN32
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kib = -1;
+        while (kib < 0 && std::fgets(line, sizeof line, status))
+            std::sscanf(line, "VmHWM: %ld kB", &kib);
+        std::fclose(status);
+        if (kib >= 0)
+            return kib;
+    }
+#endif
+    return peakMemoryKib();
+}
+
 template<typename App>
 class FirstPaintProbe : public App {
 public:
     FirstPaintProbe(int &argc, char **argv)
         : App(argc, argv)
         , m_launchNs(launchNsFromArgs(argc, argv))
+        , m_untilSettled(untilSettledFromArgs(argc, argv))
     {
     }
 
@@ -79,23 +116,38 @@ public:
         ++m_depth;
         const bool result = App::notify(receiver, event);
         --m_depth;
-        if (m_painted && m_depth == 0)
+        if (m_painted && m_depth == 0 && !m_reported)
             report();
         return result;
     }
 
 private:
-    [[noreturn]] void report()
+    void report()
     {
+        m_reported = true;
         const std::int64_t elapsed = monotonicNs() - m_launchNs;
         std::printf("first_paint_ns=%lld max_rss_kib=%ld\n", static_cast<long long>(elapsed), peakMemoryKib());
         std::fflush(stdout);
-        // Nothing after the first frame is measured; tearing down is skipped.
-        _exit(0);
+        if (!m_untilSettled || !settled) {
+            // Nothing after the first frame is measured; tearing down is skipped.
+            _exit(0);
+        }
+        auto *poll = new QTimer(this);
+        QObject::connect(poll, &QTimer::timeout, this, [this] {
+            if (!settled())
+                return;
+            std::printf("settled_ns=%lld settled_rss_kib=%ld\n", static_cast<long long>(monotonicNs() - m_launchNs),
+                        programPeakMemoryKib());
+            std::fflush(stdout);
+            _exit(0);
+        });
+        poll->start(5);
     }
 
     std::int64_t m_launchNs;
+    bool m_untilSettled;
     bool m_painted = false;
+    bool m_reported = false;
     int m_depth = 0;
 };
 

@@ -7,6 +7,7 @@
 
 int main(int argc, char **argv)
 {
+    bench::settled = [] { return !FloorPlanFileBeingRead(); };
     WinMain<bench::FirstPaintProbe<TApplication>>(argc, argv);
     return 1; // the probe ends the program at the first paint
 }

@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +132,117 @@ QByteArray bmpHeader(qint32 width, qint32 height)
     return file + info;
 }
 
+// `png` with `before` put after its header chunk and `after` before its end
+// chunk.
+QByteArray withChunks(const QByteArray &png, const QByteArray &before, const QByteArray &after = {})
+{
+    const int afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + before + png.mid(afterHeader, png.size() - 12 - afterHeader) + after + png.right(12);
+}
+
+// A zTXt chunk whose text unpacks to `size` letters.
+QByteArray packedText(const QByteArray &keyword, int size)
+{
+    return pngChunk("zTXt", keyword + QByteArray(2, '\0') + qCompress(QByteArray(size, 'A'), 9).mid(4));
+}
+
+QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("cannot encode a progressive JPEG");
+    return bytes;
+}
+
+// Where each scan (its SOS segment and data) starts in `jpeg`, and where the
+// last one ends.
+QList<int> scanStarts(const QByteArray &jpeg)
+{
+    QList<int> starts;
+    for (int at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
+        starts.append(at);
+    starts.append(jpeg.lastIndexOf("\xFF\xD9"));
+    return starts;
+}
+
+// `jpeg` with its second scan (the first of the AC coefficients) sent again
+// until it has `scans` scans, as a file built to keep the decoder busy is.
+QByteArray withScans(const QByteArray &jpeg, int scans)
+{
+    const QList<int> starts = scanStarts(jpeg);
+    const QByteArray again = jpeg.mid(starts[1], starts[2] - starts[1]);
+    return jpeg.left(starts[2]) + again.repeated(scans - int(starts.size() - 1)) + jpeg.mid(starts[2]);
+}
+
+// A segment of marker `marker` with `data`.
+QByteArray jpegSegment(quint8 marker, const QByteArray &data)
+{
+    QByteArray segment("\xFF", 1);
+    segment += char(marker);
+    segment += char((data.size() + 2) >> 8);
+    segment += char((data.size() + 2) & 0xFF);
+    return segment + data;
+}
+
+// A frame header that says `size` in place of the picture's own.
+QByteArray withFrameSize(QByteArray jpeg, QSize size)
+{
+    int frame = jpeg.indexOf("\xFF\xC0");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC2");
+    qToBigEndian<quint16>(quint16(size.height()), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(size.width()), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// A run-length coded BMP (RLE8 with 8 bits, RLE4 with 4) of `size`, each row
+// bottom up in two runs, every row ended and the picture ended, or cut off
+// after `rows` rows without its end.
+QByteArray runLengthBmp(QSize size, int bits, int rows = -1)
+{
+    const int colours = 1 << bits;
+    QByteArray palette;
+    for (int i = 0; i < colours; ++i)
+        palette += QByteArray(3, char(i * 255 / (colours - 1))) + '\0';
+    QByteArray codes;
+    const auto run = [&](int pixels, char colour) {
+        for (; pixels > 0; pixels -= 254) {
+            codes += char(std::min(pixels, 254));
+            codes += colour;
+        }
+    };
+    const int cut = rows < 0 ? size.height() : rows;
+    for (int y = 0; y < cut; ++y) {
+        const int left = size.width() / 3 & ~1;
+        const char colour = char(bits == 8 ? (y * 3) & 255 : ((y & 15) << 4) | ((y + 5) & 15));
+        run(left, colour);
+        run(size.width() - left, char(~colour));
+        codes += QByteArray("\0\0", 2); // end of row
+    }
+    if (rows < 0)
+        codes += QByteArray("\0\1", 2); // end of picture
+    QByteArray info(40, '\0');
+    qToLittleEndian<quint32>(40, info.data());
+    qToLittleEndian<qint32>(size.width(), info.data() + 4);
+    qToLittleEndian<qint32>(size.height(), info.data() + 8);
+    qToLittleEndian<quint16>(1, info.data() + 12);
+    qToLittleEndian<quint16>(quint16(bits), info.data() + 14);
+    qToLittleEndian<quint32>(bits == 8 ? 1 : 2, info.data() + 16);
+    qToLittleEndian<quint32>(quint32(codes.size()), info.data() + 20);
+    qToLittleEndian<quint32>(quint32(colours), info.data() + 32);
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    const int offset = 14 + 40 + int(palette.size());
+    qToLittleEndian<quint32>(quint32(offset + codes.size()), file.data() + 2);
+    qToLittleEndian<quint32>(quint32(offset), file.data() + 10);
+    return file + info + palette + codes;
+}
+
 // A JPEG whose EXIF data says the camera was turned: orientation 6, shown
 // turned a quarter clockwise.
 QByteArray turnedJpeg(const QImage &asStored)
@@ -175,7 +288,12 @@ private slots:
     void firstNameFoundWins();
     void smallPlanLeavesPanelColour();
     void photoTurnedUpright();
+    void transparentPartsShowWhite_data();
     void transparentPartsShowWhite();
+    void metadataNotGivenToTheDecoder_data();
+    void metadataNotGivenToTheDecoder();
+    void decoderStoppedPastItsTime_data();
+    void decoderStoppedPastItsTime();
     void markersDragAndSaveOverTheOwnPlan();
 
     void badFileGivesErrorAndBuiltInPicture_data();
@@ -183,6 +301,7 @@ private slots:
 
     void readAtStartWhileTheWindowShows_data();
     void readAtStartWhileTheWindowShows();
+    void pictureReadLaterIsHandedOverWhenRead();
 
 private:
     // Starts the window as the program does, answering an error box if one
@@ -242,6 +361,11 @@ void TestFloorPlan::eachNameShownAtNaturalSize_data()
     QTest::newRow("png") << "floorplan.png" << encoded(plan, "png");
     QTest::newRow("jpg") << "floorplan.jpg" << encoded(plan, "jpeg");
     QTest::newRow("bmp") << "floorplan.bmp" << encoded(plan, "bmp");
+    QTest::newRow("progressive jpg") << "floorplan.jpg" << progressiveJpeg(plan);
+    // As many scans as the bound allows, of which 90 the same one again.
+    QTest::newRow("jpg of 100 scans") << "floorplan.jpg" << withScans(progressiveJpeg(plan), 100);
+    QTest::newRow("bmp, run-length 8 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 8);
+    QTest::newRow("bmp, run-length 4 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 4);
 }
 
 void TestFloorPlan::eachNameShownAtNaturalSize()
@@ -342,17 +466,101 @@ void TestFloorPlan::photoTurnedUpright()
     QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
 }
 
-void TestFloorPlan::transparentPartsShowWhite()
+void TestFloorPlan::transparentPartsShowWhite_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QImage plan(30, 20, QImage::Format_ARGB32);
     plan.fill(Qt::transparent);
-    plan.setPixel(5, 5, qRgba(0, 0, 0, 255));
-    writeBesideProgram("floorplan.png", encoded(plan, "png"));
+    plan.setPixel(5, 5, qRgba(255, 0, 0, 255));
+    QTest::newRow("alpha channel") << encoded(plan, "png");
+    // Colour 0 (black) is the transparent one, colour 1 red.
+    QByteArray rows;
+    for (int y = 0; y < 20; ++y)
+        rows += QByteArray(1, '\0') + QByteArray(30, '\0');
+    rows[5 * 31 + 1 + 5] = 1;
+    const QByteArray palette = pngChunk("PLTE", QByteArray("\0\0\0\xFF\0\0", 6)) + pngChunk("tRNS", QByteArray(1, '\0'));
+    QTest::newRow("palette with a transparent colour") << withChunks(handMadePng(30, 20, 8, 3, rows), palette);
+}
+
+void TestFloorPlan::transparentPartsShowWhite()
+{
+    QFETCH(QByteArray, bytes);
+    writeBesideProgram("floorplan.png", bytes);
     QVERIFY(!start().seen);
 
     const QImage shown = shownInPanel(*form, {30, 20});
-    QCOMPARE(shown.pixel(5, 5), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(5, 5), qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(20, 10), qRgb(255, 255, 255));
+}
+
+// Text and other metadata that does not shape the picture is never given to
+// the decoder, which would unpack or copy every piece of it however large:
+// the picture is shown as it is without it, and none of it reaches the image.
+void TestFloorPlan::metadataNotGivenToTheDecoder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("plain"); // the same picture without metadata
+    const QImage plan = pattern({200, 150}, 4);
+    const QByteArray png = encoded(plan, "png");
+    const QByteArray jpeg = encoded(plan, "jpeg");
+    const QByteArray texts = pngChunk("tEXt", QByteArray("Title\0Plan", 10))
+        + pngChunk("iTXt", QByteArray("Author\0\0\0\0\0Me", 13));
+    QTest::newRow("PNG text before and after the pixels")
+        << "floorplan.png" << withChunks(png, texts, pngChunk("tEXt", QByteArray("Late\0text", 9))) << png;
+    // Each unpacks to 4 MB; 50 of them kept the decoder busy for seconds.
+    QTest::newRow("PNG packed text") << "floorplan.png"
+                                     << withChunks(png, packedText("A", 4 << 20) + packedText("B", 4 << 20), packedText("C", 4 << 20))
+                                     << png;
+    const QByteArray segments = jpegSegment(0xFE, "a comment") + jpegSegment(0xE5, "an application's own data")
+        + jpegSegment(0xFE, "Title: Plan");
+    QTest::newRow("JPEG comments and application data") << "floorplan.jpg" << jpeg.left(2) + segments + jpeg.mid(2)
+                                                          << jpeg;
+}
+
+void TestFloorPlan::metadataNotGivenToTheDecoder()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, plain);
+    QVERIFY(QImage::fromData(bytes).textKeys().size() >= 2); // what the decoder makes of the whole file
+    writeBesideProgram(name, bytes);
+
+    QVERIFY(!start().seen);
+    const QImage shown = form->Image1->image();
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), decoded(plain));
+    QCOMPARE(shown.textKeys(), QStringList());
+}
+
+// A decoder at work past its time is stopped at its next read, and the file
+// refused: a PNG whose zlib stream goes on long after the last row (which the
+// decoder unpacks to its end) and whatever else builds on the decoder's
+// patience. Here the time is made to have run out from the start.
+void TestFloorPlan::decoderStoppedPastItsTime_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage plan = pattern({120, 80});
+    QTest::newRow("png") << "floorplan.png" << encoded(plan, "png");
+    QTest::newRow("jpg") << "floorplan.jpg" << encoded(plan, "jpeg");
+    QTest::newRow("progressive jpg") << "floorplan.jpg" << progressiveJpeg(plan);
+    QTest::newRow("bmp") << "floorplan.bmp" << encoded(plan, "bmp");
+}
+
+void TestFloorPlan::decoderStoppedPastItsTime()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    writeBesideProgram(name, bytes);
+    const QString folder = QCoreApplication::applicationDirPath();
+
+    const FloorPlanFile stopped = ReadFloorPlanFile(folder, std::chrono::milliseconds(0));
+    QVERIFY(stopped.picture.isNull());
+    QCOMPARE(stopped.error, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram(name))
+                                + QString::fromUtf8("：圖片過於複雜"));
+    const FloorPlanFile inTime = ReadFloorPlanFile(folder);
+    QCOMPARE(inTime.error, QString());
+    QCOMPARE(inTime.picture, decoded(bytes));
 }
 
 void TestFloorPlan::markersDragAndSaveOverTheOwnPlan()
@@ -396,8 +604,9 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     QByteArray jpegNoWidth = jpeg;
     const int frame = jpeg.indexOf("\xFF\xC0");
     jpegNoWidth[frame + 7] = jpegNoWidth[frame + 8] = '\0';
-    // 16384 x 16384 pixels of one bit each: a 33 kB file that would take 1 GB
-    // decoded. Within the side limit, so only the memory bound refuses it.
+    // 16384 x 16384 pixels of one bit each: a 33 kB file whose picture takes
+    // 256 MB in the decoder's 8 bits and 1 GB more made opaque. Within the
+    // side limit, so only the memory bound refuses it.
     const QByteArray bomb = handMadePng(16384, 16384, 1, 0, QByteArray(16384 * (1 + 16384 / 8), '\0'));
 
     const auto row = [](const char *title, const char *name, const char *setUp, const QByteArray &bytes,
@@ -423,13 +632,36 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("BMP 100000 x -100000", "floorplan.bmp", "file", bmpHeader(100000, -100000),
         QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
     row("decompression bomb", "floorplan.png", "file", bomb,
-        QString::fromUtf8("圖片過大（需要 1024 MB 記憶體，上限 128 MB）"));
+        QString::fromUtf8("圖片過大（需要 1281 MB 記憶體，上限 256 MB）"));
     row("file over 128 MB", "floorplan.bmp", "sparse", bmpHeader(8000, 8000), QString::fromUtf8("檔案過大（上限 128 MB）"));
     row("folder", "floorplan.png", "folder", {}, QString::fromUtf8("不是檔案"));
     row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
     row("link to a device", "floorplan.png", "device link", {}, QString::fromUtf8("不是檔案"));
     row("link to nowhere", "floorplan.png", "dangling link", {}, QString::fromUtf8("無法開啟檔案"));
+    // A file that gives a size it does not keep to: read as far as that size
+    // and one byte more, no further.
+    row("link to /proc/self/pagemap", "floorplan.png", "pagemap link", {}, QString::fromUtf8("讀取檔案時發生錯誤"));
     row("no read permission", "floorplan.png", "unreadable", png, QString::fromUtf8("無法開啟檔案"));
+
+    // What only a file built to harm reads like: refused from its bytes,
+    // before the decoder starts.
+    const QByteArray progressive = progressiveJpeg(pattern({300, 200}));
+    row("JPEG of 101 scans", "floorplan.jpg", "file", withScans(progressive, 101), QString::fromUtf8("圖片過於複雜"));
+    row("JPEG of 20000 scans", "floorplan.jpg", "file", withScans(progressiveJpeg(filled({1024, 1024}, Qt::gray)), 20000),
+        QString::fromUtf8("圖片過於複雜"));
+    // 7000 x 7000: 187 MB decoded, within the bound as a one-scan JPEG; sent
+    // progressively, the decoder also keeps 141 MB of coefficients.
+    row("progressive JPEG beyond the memory bound", "floorplan.jpg", "file", withFrameSize(progressive, {7000, 7000}),
+        QString::fromUtf8("圖片過大（需要 328 MB 記憶體，上限 256 MB）"));
+    const int progressiveFrame = progressive.indexOf("\xFF\xC2");
+    const int frameLength = 2 + (quint8(progressive[progressiveFrame + 2]) << 8 | quint8(progressive[progressiveFrame + 3]));
+    row("progressive JPEG without its frame", "floorplan.jpg", "file",
+        progressive.left(progressiveFrame) + progressive.mid(progressiveFrame + frameLength), corrupt);
+    row("PNG with an unknown critical chunk", "floorplan.png", "file", withChunks(png, pngChunk("CRIT", "x")), corrupt);
+    const QByteArray rle8 = runLengthBmp({640, 480}, 8);
+    row("RLE8 BMP, 10 of 480 rows", "floorplan.bmp", "file", runLengthBmp({640, 480}, 8, 10), corrupt);
+    row("RLE8 BMP cut in its last row", "floorplan.bmp", "file", rle8.left(rle8.size() - 5), corrupt);
+    row("RLE4 BMP cut short", "floorplan.bmp", "file", runLengthBmp({640, 480}, 4).chopped(3000), corrupt);
 }
 
 void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
@@ -452,6 +684,8 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
         QCOMPARE(mkfifo(local.constData(), 0644), 0);
     } else if (setUp == "device link") {
         QVERIFY(QFile::link("/dev/zero", path));
+    } else if (setUp == "pagemap link") {
+        QVERIFY(QFile::link("/proc/self/pagemap", path));
     } else if (setUp == "dangling link") {
         QVERIFY(QFile::link(besideProgram("nowhere.png"), path));
     }
@@ -532,6 +766,25 @@ void TestFloorPlan::readAtStartWhileTheWindowShows()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QVERIFY(!pressOk(*form, "1").seen);
     QCOMPARE(form->Markers().size(), 1);
+}
+
+// A picture not read by the time the window is first drawn does not hold the
+// window up: it is handed over once read, through the event loop.
+void TestFloorPlan::pictureReadLaterIsHandedOverWhenRead()
+{
+    const QByteArray bytes = encoded(pattern({2000, 1500}, 2), "png");
+    writeBesideProgram("floorplan.png", bytes);
+
+    StartReadingFloorPlanFile();
+    QObject window;
+    std::optional<FloorPlanFile> handed;
+    WhenFloorPlanFileRead(&window, std::chrono::milliseconds(0), [&](FloorPlanFile plan) { handed = std::move(plan); });
+    QVERIFY(!handed); // a picture of 3 million pixels is not read in the moment since the start
+    QVERIFY(FloorPlanFileBeingRead());
+    QTRY_VERIFY_WITH_TIMEOUT(handed.has_value(), 60000);
+    QVERIFY(!FloorPlanFileBeingRead());
+    QCOMPARE(handed->error, QString());
+    QCOMPARE(handed->picture, decoded(bytes));
 }
 
 CAFELAYOUT_TEST_MAIN(TestFloorPlan)
