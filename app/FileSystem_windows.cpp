@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "ExtendedPath.h"
+
 #include <windows.h>
 // windows.h names ReplaceFileW "ReplaceFile" by a macro, which would rename
 // FileSystem::ReplaceFile below and leave the callers' one undefined.
@@ -13,7 +15,7 @@
 namespace FileSystem {
 namespace {
 
-std::wstring wide(const std::string &utf8)
+std::wstring utf16(const std::string &utf8)
 {
     if (utf8.empty())
         return {};
@@ -22,6 +24,15 @@ std::wstring wide(const std::string &utf8)
     if (length > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), length);
     return text;
+}
+
+// A path as the calls below take it: UTF-16, absolute, with the \\?\ prefix,
+// so that a file deep in a long folder (its temporary file's name is 18
+// characters longer than its own) is reached even where the system keeps
+// the 260-character limit.
+std::wstring wide(const std::string &path)
+{
+    return ExtendedPath(utf16(path));
 }
 
 std::string utf8(const std::wstring &text)
@@ -43,6 +54,49 @@ HANDLE handleOf(Handle handle)
 bool missing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A virus scanner, an indexer or a backup tool opens a new or changed file
+// for a moment; a rename of that file or over it fails meanwhile with one of
+// these (ReplaceFileW's own two name the old and the new file).
+bool busy(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+        || error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+
+// Such a moment passes: a call that meets a busy file is tried again, four
+// times 250 ms apart, so for about a second in all; a file held for longer
+// fails it. Any other failure fails at once.
+template<typename Call>
+bool retriedWhileBusy(Call call)
+{
+    constexpr int Retries = 4;
+    constexpr DWORD PauseMs = 250;
+    for (int retry = 0;; ++retry) {
+        if (call())
+            return true;
+        const DWORD error = GetLastError();
+        if (retry == Retries || !busy(error))
+            return false;
+        Sleep(PauseMs);
+    }
+}
+
+// Flushes the file's data and its entry, the rename that put it there among
+// them (a flush of a file commits the file system's journal up to it).
+bool flushFile(const std::wstring &path)
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const bool opened = retriedWhileBusy([&] {
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    if (!opened)
+        return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    return CloseHandle(file) && flushed;
 }
 
 } // namespace
@@ -136,11 +190,21 @@ bool WriteAll(Handle handle, const std::string &bytes)
     return true;
 }
 
-bool CopyPermissions(Handle, const std::string &)
+bool CopyPermissions(Handle handle, const std::string &like)
 {
-    // The new file takes the folder's permissions, as any file made there;
-    // a read-only file is never replaced, and the owner stays the writer.
-    return true;
+    // An update in place keeps the file's creation time and its hidden and
+    // system marks, and marks it for the next backup (archive). Its security
+    // is the folder's, as any file made there; ReplaceFile brings the old
+    // file's over where Windows can. A read-only file is never replaced.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    if (!GetFileAttributesExW(wide(like).c_str(), GetFileExInfoStandard, &old))
+        return false;
+    FILE_BASIC_INFO info{}; // the times left 0 stay as they are
+    info.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    info.CreationTime.HighPart = LONG(old.ftCreationTime.dwHighDateTime);
+    info.FileAttributes = (old.dwFileAttributes & Kept) | FILE_ATTRIBUTE_ARCHIVE;
+    return SetFileInformationByHandle(handleOf(handle), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 bool FlushToDisk(Handle handle)
@@ -155,8 +219,20 @@ bool CloseFile(Handle handle)
 
 bool ReplaceFile(const std::string &from, const std::string &to)
 {
-    // Write-through: the call returns once the move is on the disk.
-    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const std::wstring source = wide(from);
+    const std::wstring target = wide(to);
+    const bool replaced = retriedWhileBusy([&] {
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES && missing(GetLastError()))
+            return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        // Made for this: the new file takes the old one's attributes, creation
+        // time and security, as if the old one had been written over. When it
+        // fails after taking the old file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT),
+        // the next round finds nothing there and moves the new file in.
+        return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr) != 0;
+    });
+    // ReplaceFileW has no write-through: the flush makes the change durable.
+    return replaced && flushFile(target);
 }
 
 bool RemoveFile(const std::string &path)
