@@ -285,7 +285,8 @@ void TestWindowsLayoutFile::keepsAttributes()
     QFETCH(DWORD, after);
     store(path, Layout);
     QVERIFY(SetFileAttributesW(native(path).c_str(), before));
-    QCOMPARE(attributes(path), before & Shown);
+    // (Wine shows every file as marked for backup.)
+    QCOMPARE(attributes(path) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), before & Shown & ~DWORD(FILE_ATTRIBUTE_ARCHIVE));
 
     QCOMPARE(setLeft(path, 240), QString());
     QCOMPARE(attributes(path), after);
@@ -316,7 +317,7 @@ void TestWindowsLayoutFile::readOnlyRefused()
     QVERIFY(SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     QCOMPARE(setLeft(path, 240), unableToWrite(path));
     QCOMPARE(contents(path), Layout);
-    QCOMPARE(attributes(path), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    QCOMPARE(attributes(path) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     QCOMPARE(othersIn(dir->path()), QStringList());
     QVERIFY(SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_NORMAL));
 }
