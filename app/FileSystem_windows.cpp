@@ -224,6 +224,14 @@ bool ReplaceFile(const std::string &from, const std::string &to)
     const bool replaced = retriedWhileBusy([&] {
         if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES && missing(GetLastError()))
             return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        // Asked first whether the old file may be moved at all: Wine's
+        // ReplaceFileW leaves a file of its own (rfXXXX.tmp) in the folder each
+        // time it meets a busy file.
+        const HANDLE old = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (old == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(old);
         // Made for this: the new file takes the old one's attributes, creation
         // time and security, as if the old one had been written over. When it
         // fails after taking the old file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT),

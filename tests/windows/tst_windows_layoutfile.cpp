@@ -262,7 +262,7 @@ void TestWindowsLayoutFile::longFolder()
     store(folder + "/sys.ini.cafelayout-Ab12Cd", "left by a crash");
     QCOMPARE(setLeft(file, 240), QString()); // replaced
     QCOMPARE(contents(file), QByteArray("[PC1]\r\nLeft=240\r\n"));
-    QCOMPARE(othersIn(folder), QStringList());
+    QCOMPARE(othersIn(folder).join(" "), QString());
 }
 
 void TestWindowsLayoutFile::keepsAttributes_data()
@@ -292,7 +292,7 @@ void TestWindowsLayoutFile::keepsAttributes()
     QCOMPARE(attributes(path), after);
     QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
     QCOMPARE(ReadLayoutFile(path).readInteger("PC1", "Left", -1), 240); // Load reads it as any file
-    QCOMPARE(othersIn(dir->path()), QStringList());
+    QCOMPARE(othersIn(dir->path()).join(" "), QString());
 }
 
 // A save keeps the file's creation time, as a write in place would.
@@ -318,7 +318,7 @@ void TestWindowsLayoutFile::readOnlyRefused()
     QCOMPARE(setLeft(path, 240), unableToWrite(path));
     QCOMPARE(contents(path), Layout);
     QCOMPARE(attributes(path) & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-    QCOMPARE(othersIn(dir->path()), QStringList());
+    QCOMPARE(othersIn(dir->path()).join(" "), QString());
     QVERIFY(SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
@@ -363,6 +363,10 @@ void TestWindowsLayoutFile::busyFile()
         if (probe != INVALID_HANDLE_VALUE)
             CloseHandle(probe);
     });
+    // The hold for long has done its part once the save has given up.
+    if (holdMs >= 1000)
+        holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
     QCOMPARE(held, QByteArray("holding"));
     QCOMPARE(blocked, blocks);
 
@@ -373,10 +377,7 @@ void TestWindowsLayoutFile::busyFile()
         QCOMPARE(error, unableToWrite(path));
         QCOMPARE(contents(path), Layout);
     }
-    QCOMPARE(othersIn(dir->path()), QStringList());
-    if (holdMs >= 1000)
-        holder.kill();
-    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(othersIn(dir->path()).join(" "), QString());
 }
 
 // Run by small-disk.sh, which mounts a small file system and names it in
@@ -407,7 +408,7 @@ void TestWindowsLayoutFile::fullDiskKeepsOldFile()
     }
     QCOMPARE(error, unableToWrite(file));
     QCOMPARE(contents(file), Layout);
-    QCOMPARE(othersIn(disk), QStringList{"filler"});
+    QCOMPARE(othersIn(disk).join(" "), QString("filler"));
 
     // With room again, the same save goes through: it was the disk.
     QVERIFY(QFile::remove(filler.fileName()));
@@ -443,7 +444,7 @@ void TestWindowsLayoutFile::killedMidSaveTearsNothing()
         if (!othersIn(dir->path()).isEmpty())
             ++leftBehind;
         QCOMPARE(setLeft(path, 240), QString());
-        QCOMPARE(othersIn(dir->path()), QStringList());
+        QCOMPARE(othersIn(dir->path()).join(" "), QString());
     }
     qInfo("%d kills, %d of them left a temporary file or lock behind", Kills, leftBehind);
 }
@@ -481,7 +482,7 @@ void TestWindowsLayoutFile::twoCopiesTakeTurns()
         }
     }
     QVERIFY(saved >= Rounds); // taking turns, not one copy locked out
-    QCOMPARE(othersIn(dir->path()), QStringList());
+    QCOMPARE(othersIn(dir->path()).join(" "), QString());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsLayoutFile)
