@@ -58,11 +58,10 @@ bool missing(DWORD error)
 
 // A virus scanner, an indexer or a backup tool opens a new or changed file
 // for a moment; a rename of that file or over it fails meanwhile with one of
-// these (ReplaceFileW's own two name the old and the new file).
+// these.
 bool busy(DWORD error)
 {
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
-        || error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
 // Such a moment passes: a call that meets a busy file is tried again, four
@@ -194,8 +193,8 @@ bool CopyPermissions(Handle handle, const std::string &like)
 {
     // An update in place keeps the file's creation time and its hidden and
     // system marks, and marks it for the next backup (archive). Its security
-    // is the folder's, as any file made there; ReplaceFile brings the old
-    // file's over where Windows can. A read-only file is never replaced.
+    // is the folder's, as any file made there. A read-only file is never
+    // replaced.
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     WIN32_FILE_ATTRIBUTE_DATA old{};
     if (!GetFileAttributesExW(wide(like).c_str(), GetFileExInfoStandard, &old))
@@ -219,28 +218,21 @@ bool CloseFile(Handle handle)
 
 bool ReplaceFile(const std::string &from, const std::string &to)
 {
+    // One rename, the old file gone and the new one in its place in the same
+    // step. Not ReplaceFileW, though it is made for replacing a file: Wine's
+    // moves the old file aside and deletes it before it moves the new one in
+    // (a crash in between leaves no file at all), Windows' may fail after the
+    // old file is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT). The attributes and
+    // creation time it would carry over, CopyPermissions has given the new
+    // file already; its security is the folder's, as any new file's.
     const std::wstring source = wide(from);
     const std::wstring target = wide(to);
-    const bool replaced = retriedWhileBusy([&] {
-        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES && missing(GetLastError()))
-            return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        // Asked first whether the old file may be moved at all: Wine's
-        // ReplaceFileW leaves a file of its own (rfXXXX.tmp) in the folder each
-        // time it meets a busy file.
-        const HANDLE old = CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (old == INVALID_HANDLE_VALUE)
-            return false;
-        CloseHandle(old);
-        // Made for this: the new file takes the old one's attributes, creation
-        // time and security, as if the old one had been written over. When it
-        // fails after taking the old file away (ERROR_UNABLE_TO_MOVE_REPLACEMENT),
-        // the next round finds nothing there and moves the new file in.
-        return ::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr) != 0;
+    const bool moved = retriedWhileBusy([&] {
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });
-    // ReplaceFileW has no write-through: the flush makes the change durable.
-    return replaced && flushFile(target);
+    // Write-through covers a move between disks only: the flush makes the
+    // rename itself durable.
+    return moved && flushFile(target);
 }
 
 bool RemoveFile(const std::string &path)
