@@ -58,6 +58,7 @@ bool WriteAll(Handle handle, std::span<const std::string_view> pieces);
 // file at `like`, as an update of that file in place would keep them.
 // Failing to give it the permissions fails; the owner is kept where the
 // system allows it (only a privileged user may give a file away).
+// On Windows: its hidden and system attributes and its creation time.
 bool CopyPermissions(Handle handle, const std::string &like);
 
 // Flushes what was written to the disk.
@@ -67,7 +68,9 @@ bool CloseFile(Handle handle);
 
 // Puts `from` in the place of `to` in one step (whatever was at `to` is
 // gone), and makes the change itself durable: after this returns true a
-// crash leaves the new file at `to`.
+// crash leaves the new file at `to`. On Windows a file that another program
+// holds open for a moment (a virus scanner, an indexer) is waited for, about
+// a second at most.
 bool ReplaceFile(const std::string &from, const std::string &to);
 
 bool RemoveFile(const std::string &path);

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "ExtendedPath.h"
+
 #include <windows.h>
 // windows.h names ReplaceFileW "ReplaceFile" by a macro, which would rename
 // FileSystem::ReplaceFile below and leave the callers' one undefined.
@@ -13,7 +15,7 @@
 namespace FileSystem {
 namespace {
 
-std::wstring wide(const std::string &utf8)
+std::wstring utf16(const std::string &utf8)
 {
     if (utf8.empty())
         return {};
@@ -22,6 +24,15 @@ std::wstring wide(const std::string &utf8)
     if (length > 0)
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), length);
     return text;
+}
+
+// A path as the calls below take it: UTF-16, absolute, with the \\?\ prefix,
+// so that a file deep in a long folder (its temporary file's name is 18
+// characters longer than its own) is reached even where the system keeps
+// the 260-character limit.
+std::wstring wide(const std::string &path)
+{
+    return ExtendedPath(utf16(path));
 }
 
 std::string utf8(const std::wstring &text)
@@ -43,6 +54,48 @@ HANDLE handleOf(Handle handle)
 bool missing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A virus scanner, an indexer or a backup tool opens a new or changed file
+// for a moment; a rename of that file or over it fails meanwhile with one of
+// these.
+bool busy(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Such a moment passes: a call that meets a busy file is tried again, four
+// times 250 ms apart, so for about a second in all; a file held for longer
+// fails it. Any other failure fails at once.
+template<typename Call>
+bool retriedWhileBusy(Call call)
+{
+    constexpr int Retries = 4;
+    constexpr DWORD PauseMs = 250;
+    for (int retry = 0;; ++retry) {
+        if (call())
+            return true;
+        const DWORD error = GetLastError();
+        if (retry == Retries || !busy(error))
+            return false;
+        Sleep(PauseMs);
+    }
+}
+
+// Flushes the file's data and its entry, the rename that put it there among
+// them (a flush of a file commits the file system's journal up to it).
+bool flushFile(const std::wstring &path)
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const bool opened = retriedWhileBusy([&] {
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    });
+    if (!opened)
+        return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    return CloseHandle(file) && flushed;
 }
 
 } // namespace
@@ -149,11 +202,21 @@ bool WriteAll(Handle handle, std::span<const std::string_view> pieces)
     return true;
 }
 
-bool CopyPermissions(Handle, const std::string &)
+bool CopyPermissions(Handle handle, const std::string &like)
 {
-    // The new file takes the folder's permissions, as any file made there;
-    // a read-only file is never replaced, and the owner stays the writer.
-    return true;
+    // An update in place keeps the file's creation time and its hidden and
+    // system marks, and marks it for the next backup (archive). Its security
+    // is the folder's, as any file made there. A read-only file is never
+    // replaced.
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    if (!GetFileAttributesExW(wide(like).c_str(), GetFileExInfoStandard, &old))
+        return false;
+    FILE_BASIC_INFO info{}; // the times left 0 stay as they are
+    info.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    info.CreationTime.HighPart = LONG(old.ftCreationTime.dwHighDateTime);
+    info.FileAttributes = (old.dwFileAttributes & Kept) | FILE_ATTRIBUTE_ARCHIVE;
+    return SetFileInformationByHandle(handleOf(handle), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 bool FlushToDisk(Handle handle)
@@ -168,8 +231,21 @@ bool CloseFile(Handle handle)
 
 bool ReplaceFile(const std::string &from, const std::string &to)
 {
-    // Write-through: the call returns once the move is on the disk.
-    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // One rename, the old file gone and the new one in its place in the same
+    // step. Not ReplaceFileW, though it is made for replacing a file: Wine's
+    // moves the old file aside and deletes it before it moves the new one in
+    // (a crash in between leaves no file at all), Windows' may fail after the
+    // old file is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT). The attributes and
+    // creation time it would carry over, CopyPermissions has given the new
+    // file already; its security is the folder's, as any new file's.
+    const std::wstring source = wide(from);
+    const std::wstring target = wide(to);
+    const bool moved = retriedWhileBusy([&] {
+        return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
+    // Write-through covers a move between disks only: the flush makes the
+    // rename itself durable.
+    return moved && flushFile(target);
 }
 
 bool RemoveFile(const std::string &path)

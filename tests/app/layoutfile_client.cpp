@@ -1,5 +1,6 @@
 // The program's own layout-file code in a process of its own, for the tests
-// that need a second copy, a crash or a faulty system call (under FaultShim).
+// that need a second copy, a crash or a faulty system call (under FaultShim),
+// built for Linux and for Windows.
 //
 //   layoutfile_client <sys.ini> set <section> <key> <value>
 //       one save of one value; prints the error and exits 1 when it fails
@@ -29,8 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -105,7 +104,7 @@ int main(int argc, char **argv)
             std::printf("holding\n");
             std::fflush(stdout);
             for (;;)
-                pause();
+                QThread::sleep(3600);
         });
         return 0;
     }
