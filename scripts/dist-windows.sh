@@ -4,7 +4,8 @@
 # third-party notices, in one folder of that name; licenses/ holds Debian's
 # copyright files of what is linked into the program (Qt, the MinGW-w64
 # runtime, the font) and the licence texts they name. The files carry the last
-# commit's time, so the same sources give the same zip.
+# commit's time and fixed modes, in a fixed order, so the same sources give
+# the same zip, byte for byte; OUTPUT_FOLDER/SHA256SUMS lists its checksum.
 #
 #   dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER
 set -euo pipefail
@@ -33,8 +34,10 @@ for text in LGPL-3 GPL-3 GPL-2 Apache-2.0; do
     cp "/usr/share/common-licenses/$text" "$stage/$name/licenses/"
 done
 stamp=$(git -C "$here" log -1 --format=%cI 2>/dev/null || date -u +%FT%TZ)
+chmod -R u=rwX,go=rX "$stage/$name"
 find "$stage/$name" -exec touch -d "$stamp" {} +
 
 rm -f "$out/$name.zip"
 (cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$out/$name.zip")
+"$here/scripts/checksums.sh" "$out"
 echo "$2/$name.zip"
