@@ -6,9 +6,10 @@
  *
  * Without the check a system whose glibc is too old gets one loader line per
  * missing symbol version, dozens of them, and status 1, the status of "no
- * display" as well. The check asks the dynamic loader that would load the
- * program for its version: the loader and the C library come as one.
- * Linked statically, so that it runs whatever C library the system has.
+ * display" as well. The check asks the C library itself: libc.so.6, run as a
+ * program, prints its version, on every glibc, and glibc puts it in the same
+ * folder as the dynamic loader that would load the program. Linked
+ * statically, so that it runs whatever C library the system has.
  *
  * The build gives NEEDED_GLIBC_MAJOR and NEEDED_GLIBC_MINOR: the newest
  * GLIBC_x.y symbol version that a shipped file asks for.
@@ -39,10 +40,15 @@ static void fail(const char *line)
     exit(1);
 }
 
-/* What `LOADER --version` prints: "ld.so (...) stable release version 2.36."
- * Returns 0 and fills major and minor, or -1 when it cannot be told. */
-static int loader_version(int *major, int *minor)
+/* What the C library beside the loader prints when run:
+ * "GNU C Library (...) stable release version 2.36." Returns 0 and fills
+ * major and minor, or -1 when it cannot be told. */
+static int libc_version(const char *loader, int *major, int *minor)
 {
+    char libc[PATH_MAX];
+    if (!realpath(loader, libc) || strlen(libc) + sizeof "libc.so.6" > sizeof libc)
+        return -1;
+    strcpy(strrchr(libc, '/') + 1, "libc.so.6");
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0)
         return -1;
@@ -55,7 +61,7 @@ static int loader_version(int *major, int *minor)
         if (null >= 0)
             dup2(null, STDERR_FILENO);
         close(pipe_ends[0]);
-        execl(LOADER, LOADER, "--version", (char *)NULL);
+        execl(libc, libc, (char *)NULL);
         _exit(127);
     }
     close(pipe_ends[1]);
@@ -91,7 +97,7 @@ int main(int argc, char **argv)
         fail(line);
     }
     int major, minor;
-    if (loader_version(&major, &minor) == 0 &&
+    if (libc_version(LOADER, &major, &minor) == 0 &&
         (major < NEEDED_GLIBC_MAJOR || (major == NEEDED_GLIBC_MAJOR && minor < NEEDED_GLIBC_MINOR))) {
         snprintf(line, sizeof line, "needs the GNU C library (glibc) %s or later; this system has %d.%d",
                  needed, major, minor);

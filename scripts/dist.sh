@@ -27,7 +27,9 @@ FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 # must match the machine's graphics driver), the X11 client core, the text
 # stack that the system's font configuration belongs to, and the D-Bus client
 # that talks to the system's bus. Whatever these need comes from the system
-# with them; every other library the program reaches is shipped.
+# with them; every other library the program reaches is shipped. The README
+# names the Debian packages that bring these; `make test-dist` runs the
+# release in a Debian root holding only those.
 BASELINE='^(linux-vdso\.so\.1|ld-linux-x86-64\.so\.2|lib(c|m|dl|pthread|rt)\.so\.[0-9]+|libstdc\+\+\.so\.6|libgcc_s\.so\.1'
 BASELINE+='|lib(GL|GLX|OpenGL|EGL|GLdispatch)\.so\.[0-9]+|lib(X11|X11-xcb|xcb|Xau|Xdmcp)\.so\.[0-9]+'
 BASELINE+='|lib(fontconfig|freetype|z)\.so\.[0-9]+|libdbus-1\.so\.3)$'
