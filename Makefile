@@ -116,6 +116,7 @@ bench: packages-test build
 # Wine, and the program itself under Wine in Xvfb, then builds the zip again
 # in build-windows-again/ and compares the bytes.
 WINDOWS_DIR := build-windows
+WINDOWS_TARGET :=
 DIST_OUT := dist
 WINDOWS_ZIP := dist/cafelayout-$(VERSION)-windows-x86_64.zip
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
@@ -128,7 +129,7 @@ windows:
 	qt=$$(./scripts/qt-windows.sh) && \
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake -DCAFELAYOUT_EMBED_FONT=ON
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) $(if $(WINDOWS_TARGET),--target $(WINDOWS_TARGET))
 
 dist-windows: windows
 	./scripts/dist-windows.sh $(WINDOWS_DIR) $(DIST_OUT)
@@ -136,7 +137,7 @@ dist-windows: windows
 test-windows: packages-test dist-windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	./tests/dist/same-bytes.sh $(WINDOWS_ZIP) build-windows-again \
-		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again DIST_OUT=build-windows-again/out
+		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again WINDOWS_TARGET=cafelayout DIST_OUT=build-windows-again/out
 
 # Start-up of the Windows build under Wine beside a minimal Qt window built the
 # same way (bench/wine-startup.sh).

@@ -61,7 +61,8 @@ source "$DIST_DIR/../gui/lib.sh"
 
 # ------------------------------------------------------------ what the README promises
 
-# The baseline: the indented line of package names after "these packages:".
+# The baseline: the indented line of package names after "these Debian 12
+# packages:", the list the user reads.
 mapfile -t BASELINE < <(awk '/these Debian 12 packages:$/ { found = 1; next }
     found && NF { for (i = 1; i <= NF; i++) print $i; exit }' "$README")
 ((${#BASELINE[@]} > 5)) || fail "the README's list of baseline packages was not found"
