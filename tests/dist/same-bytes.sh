@@ -19,7 +19,7 @@ name=$(basename "$archive")
 rm -rf "$second"
 mkdir -p "$second"
 echo "building $name a second time in $second/" >&2
-"$@" >"$second.log" 2>&1 || { cat "$second.log" >&2; echo "FAIL: the second build failed" >&2; exit 1; }
+"$@" >"$second/build.log" 2>&1 || { cat "$second/build.log" >&2; echo "FAIL: the second build failed" >&2; exit 1; }
 if ! cmp "$archive" "$second/out/$name"; then
     echo "FAIL: two builds of $name differ ($(cmp -l "$archive" "$second/out/$name" 2>/dev/null | wc -l) bytes)" >&2
     exit 1
