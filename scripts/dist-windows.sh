@@ -21,7 +21,9 @@ name=cafelayout-$version-windows-x86_64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
+# strip writes a time into the PE header: the last commit's, not the clock's.
+epoch=$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
 for file in README.md LICENSE THIRD-PARTY.md; do
     if [ -f "$here/$file" ]; then cp "$here/$file" "$stage/$name/"; else echo "note: no $file to pack" >&2; fi
 done
@@ -33,9 +35,8 @@ done
 for text in LGPL-3 GPL-3 GPL-2 Apache-2.0; do
     cp "/usr/share/common-licenses/$text" "$stage/$name/licenses/"
 done
-stamp=$(git -C "$here" log -1 --format=%cI 2>/dev/null || date -u +%FT%TZ)
 chmod -R u=rwX,go=rX "$stage/$name"
-find "$stage/$name" -exec touch -d "$stamp" {} +
+find "$stage/$name" -exec touch -d "@$epoch" {} +
 
 rm -f "$out/$name.zip"
 (cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$out/$name.zip")
