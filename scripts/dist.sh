@@ -103,7 +103,8 @@ package_of() {
     dpkg -S "$path" 2>/dev/null || dpkg -S "$alt"
 }
 packages=()
-for path in "${shipped[@]}" "$PLUGIN" "$FONT"; do
+# libc.a: the C library linked statically into the launcher.
+for path in "${shipped[@]}" "$PLUGIN" "$FONT" "$LIBDIR/libc.a"; do
     packages+=("$(package_of "$path" | head -n1 | cut -d: -f1)")
 done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
