@@ -46,9 +46,11 @@ test: build-all build-sanitize
 
 # `make dist` builds the release archive, dist/cafelayout-<version>-linux-x86_64.tar.xz:
 # one folder with the program (Release, in build-dist/), the libraries a plain
-# desktop may lack, Qt's xcb plugin, the Chinese font and the licences (see
-# scripts/dist.sh). `make test-dist` unpacks it into a fresh folder and runs
-# it where the system's Qt and CJK fonts are hidden (tests/dist/run.sh).
+# desktop may lack, Qt's xcb plugin, the Chinese font and the licences, and
+# writes dist/SHA256SUMS (see scripts/dist.sh). `make test-dist` unpacks it
+# and runs it in a minimal Debian 12 holding only the README's baseline, in a
+# Debian 11 and on this host (tests/dist/run.sh; needs root, through sudo);
+# then builds it again in build-dist-again/ and compares the bytes.
 ARCHIVE := dist/cafelayout-$(VERSION)-linux-x86_64.tar.xz
 
 .PHONY: dist test-dist
@@ -59,6 +61,8 @@ dist: packages
 
 test-dist: dist packages-test build
 	./tests/dist/run.sh $(ARCHIVE) $(BUILD_DIR)/cafelayout $(BUILD_DIR)/dist-test
+	./tests/dist/same-bytes.sh $(ARCHIVE) build-dist-again \
+		env DIST_BUILD=build-dist-again DIST_OUT=build-dist-again/out JOBS=$(JOBS) ./scripts/dist.sh
 
 # `make fuzz` builds the layout file's fuzz targets with libFuzzer and the
 # address and undefined-behaviour sanitizers, then runs them for FUZZ_SECONDS
@@ -107,10 +111,14 @@ bench: packages-test build
 # host's Qt on the first run and kept in a cache outside the build folders
 # (scripts/qt-windows.sh; about 35 minutes on 2 cores). The .exe runs alone:
 # it needs no DLL beyond Windows' own, and carries the window's font.
-# `make dist-windows` packs it into dist/ as a zip; `make test-windows` runs
-# the tests built for Windows under Wine, and the program itself under Wine
-# in Xvfb.
+# `make dist-windows` packs it into dist/ as a zip and adds it to
+# dist/SHA256SUMS; `make test-windows` runs the tests built for Windows under
+# Wine, and the program itself under Wine in Xvfb, then builds the zip again
+# in build-windows-again/ and compares the bytes.
 WINDOWS_DIR := build-windows
+WINDOWS_TARGET :=
+DIST_OUT := dist
+WINDOWS_ZIP := dist/cafelayout-$(VERSION)-windows-x86_64.zip
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
 	wine wine64 zip
 
@@ -121,13 +129,15 @@ windows:
 	qt=$$(./scripts/qt-windows.sh) && \
 	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake -DCAFELAYOUT_EMBED_FONT=ON
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) $(if $(WINDOWS_TARGET),--target $(WINDOWS_TARGET))
 
 dist-windows: windows
-	./scripts/dist-windows.sh $(WINDOWS_DIR) dist
+	./scripts/dist-windows.sh $(WINDOWS_DIR) $(DIST_OUT)
 
-test-windows: packages-test windows
+test-windows: packages-test dist-windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
+	./tests/dist/same-bytes.sh $(WINDOWS_ZIP) build-windows-again \
+		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again WINDOWS_TARGET=cafelayout DIST_OUT=build-windows-again/out
 
 # Start-up of the Windows build under Wine beside a minimal Qt window built the
 # same way (bench/wine-startup.sh).

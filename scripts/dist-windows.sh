@@ -4,7 +4,8 @@
 # third-party notices, in one folder of that name; licenses/ holds Debian's
 # copyright files of what is linked into the program (Qt, the MinGW-w64
 # runtime, the font) and the licence texts they name. The files carry the last
-# commit's time, so the same sources give the same zip.
+# commit's time and fixed modes, in a fixed order, so the same sources give
+# the same zip, byte for byte; OUTPUT_FOLDER/SHA256SUMS lists its checksum.
 #
 #   dist-windows.sh BUILD_FOLDER OUTPUT_FOLDER
 set -euo pipefail
@@ -20,7 +21,9 @@ name=cafelayout-$version-windows-x86_64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
-x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
+# strip writes a time into the PE header: the last commit's, not the clock's.
+epoch=$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/$name/cafelayout.exe" "$build/cafelayout.exe"
 for file in README.md LICENSE THIRD-PARTY.md; do
     if [ -f "$here/$file" ]; then cp "$here/$file" "$stage/$name/"; else echo "note: no $file to pack" >&2; fi
 done
@@ -32,9 +35,10 @@ done
 for text in LGPL-3 GPL-3 GPL-2 Apache-2.0; do
     cp "/usr/share/common-licenses/$text" "$stage/$name/licenses/"
 done
-stamp=$(git -C "$here" log -1 --format=%cI 2>/dev/null || date -u +%FT%TZ)
-find "$stage/$name" -exec touch -d "$stamp" {} +
+chmod -R u=rwX,go=rX "$stage/$name"
+find "$stage/$name" -exec touch -d "@$epoch" {} +
 
 rm -f "$out/$name.zip"
 (cd "$stage" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -D -@ "$out/$name.zip")
+"$here/scripts/checksums.sh" "$out"
 echo "$2/$name.zip"

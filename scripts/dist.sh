@@ -5,11 +5,18 @@
 # the run-time search path $ORIGIN/lib, and the folder gets the libraries it
 # needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin, a
 # qt.conf that points Qt at it, the Chinese font, the README, the licence and
-# the third-party notices with every shipped package's licence text.
+# the third-party notices with every shipped package's licence text. The
+# program is cafelayout.bin; `cafelayout` is a small launcher that first
+# checks the system's C library (release/launcher.c). The same sources give
+# the same archive, byte for byte; dist/SHA256SUMS lists its checksum.
+#
+# DIST_BUILD and DIST_OUT name other build and output folders (the test of
+# reproducibility builds a second time beside the first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD=build-dist
+BUILD=${DIST_BUILD:-build-dist}
+OUT=${DIST_OUT:-dist}
 JOBS=${JOBS:-$(nproc)}
 LIBDIR=/usr/lib/x86_64-linux-gnu
 PLUGIN=$LIBDIR/qt6/plugins/platforms/libqxcb.so
@@ -20,7 +27,9 @@ FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 # must match the machine's graphics driver), the X11 client core, the text
 # stack that the system's font configuration belongs to, and the D-Bus client
 # that talks to the system's bus. Whatever these need comes from the system
-# with them; every other library the program reaches is shipped.
+# with them; every other library the program reaches is shipped. The README
+# names the Debian packages that bring these; `make test-dist` runs the
+# release in a Debian root holding only those.
 BASELINE='^(linux-vdso\.so\.1|ld-linux-x86-64\.so\.2|lib(c|m|dl|pthread|rt)\.so\.[0-9]+|libstdc\+\+\.so\.6|libgcc_s\.so\.1'
 BASELINE+='|lib(GL|GLX|OpenGL|EGL|GLdispatch)\.so\.[0-9]+|lib(X11|X11-xcb|xcb|Xau|Xdmcp)\.so\.[0-9]+'
 BASELINE+='|lib(fontconfig|freetype|z)\.so\.[0-9]+|libdbus-1\.so\.3)$'
@@ -40,10 +49,10 @@ mkdir -p "$stage/lib" "$stage/plugins/platforms" "$stage/fonts" "$stage/licenses
 
 # DT_RPATH (not RUNPATH): the loader then searches lib/ for the dependencies
 # of the shipped libraries as well, and LD_LIBRARY_PATH cannot override it.
-strip --strip-unneeded -o "$stage/cafelayout" "$BUILD/cafelayout"
+strip --strip-unneeded -o "$stage/cafelayout.bin" "$BUILD/cafelayout"
 cp "$PLUGIN" "$stage/plugins/platforms/"
 patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$stage/plugins/platforms/libqxcb.so"
-for file in "$stage/cafelayout" "$stage/plugins/platforms/libqxcb.so"; do
+for file in "$stage/cafelayout.bin" "$stage/plugins/platforms/libqxcb.so"; do
     readelf -d "$file" | grep -q '(RPATH).*\[\$ORIGIN/' || { echo "$file: no \$ORIGIN search path" >&2; exit 1; }
 done
 
@@ -94,7 +103,8 @@ package_of() {
     dpkg -S "$path" 2>/dev/null || dpkg -S "$alt"
 }
 packages=()
-for path in "${shipped[@]}" "$PLUGIN" "$FONT"; do
+# libc.a: the C library linked statically into the launcher.
+for path in "${shipped[@]}" "$PLUGIN" "$FONT" "$LIBDIR/libc.a"; do
     packages+=("$(package_of "$path" | head -n1 | cut -d: -f1)")
 done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
@@ -116,14 +126,29 @@ for text in $(grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "
 done
 cp /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3 "$stage/licenses/"
 
+# ------------------------------------------------------------ the launcher
+
+# The newest GNU C library version that a shipped file asks for; the README
+# states it as the minimum, and the launcher checks for it.
+glibc=$(for file in "$stage/cafelayout.bin" "$stage/plugins/platforms/libqxcb.so" "$stage"/lib/*; do
+    readelf -V --wide "$file"
+done | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' | sort -uV | tail -n1)
+[[ $glibc =~ ^([0-9]+)\.([0-9]+)$ ]] || { echo "no GLIBC version needed by the folder? ($glibc)" >&2; exit 1; }
+grep -q "glibc $glibc or later" README.md || { echo "README.md does not say \"glibc $glibc or later\"" >&2; exit 1; }
+gcc -std=c11 -Wall -Wextra -Werror -Os -static -s \
+    -DNEEDED_GLIBC_MAJOR="${BASH_REMATCH[1]}" -DNEEDED_GLIBC_MINOR="${BASH_REMATCH[2]}" \
+    -o "$stage/cafelayout" release/launcher.c
+
 # ------------------------------------------------------------ the archive
 
-mkdir -p dist
-archive=dist/$name.tar.xz
-# Fixed order, owners and times: the same files give the same archive.
+mkdir -p "$OUT"
+archive=$OUT/$name.tar.xz
+# Fixed order, owners, modes and times: the same files give the same archive.
 stamp=$(git log -1 --format=%ct 2>/dev/null || echo 0)
-tar -C "$BUILD/stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$stamp" -cf - "$name" |
-    xz -9 -T1 >"$archive.tmp"
+tar -C "$BUILD/stage" --sort=name --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+    --mtime="@$stamp" -cf - "$name" | xz -9 -T1 >"$archive.tmp"
 mv "$archive.tmp" "$archive"
+./scripts/checksums.sh "$OUT"
 echo "libraries shipped: $(cd "$stage/lib" && echo *)"
+echo "needs glibc $glibc or later"
 echo "wrote $archive ($(du -k "$archive" | cut -f1) KiB; unpacked $(du -sk "$stage" | cut -f1) KiB)"

@@ -24,8 +24,9 @@ for word in "$@"; do
             xvfb xauth openbox xdotool x11-utils imagemagick dbus-bin dbus-daemon
             # accessibility test: the AT-SPI bus, and Debian's Python bindings to read it
             at-spi2-core gir1.2-atspi-2.0 python3-gi
-            # the release's test: the font list it checks for Chinese fonts
-            fontconfig
+            # the release's test: the font list it checks for Chinese fonts,
+            # and the minimal Debian systems it runs the release in
+            fontconfig debootstrap
             # the lettering of the drawn floor plan (resources/draw)
             fonts-liberation
         )
