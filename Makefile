@@ -126,7 +126,8 @@ windows:
 dist-windows: windows
 	./scripts/dist-windows.sh $(WINDOWS_DIR) dist
 
-test-windows: packages-test windows
+# The Linux program is built too: a Windows test compares the two windows.
+test-windows: packages-test build windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 
 # Start-up of the Windows build under Wine beside a minimal Qt window built the

@@ -19,6 +19,6 @@ void PrepareWindowSystem();
 // last word (`reason`) and what it said before (`earlier`), then ends the
 // program with status 1. On Linux one line on standard error names the
 // display that is missing or does not answer; on Windows, where a windowed
-// program has no console, an error box says it, and the Windows event log
-// (Application) keeps it.
+// program has no console, an error box says it (Qt's own when no platform
+// plugin can start), and the Windows event log (Application) keeps it.
 [[noreturn]] void ReportFailedStart(const char *programPath, const QString &reason, const QStringList &earlier);

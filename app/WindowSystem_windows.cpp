@@ -48,7 +48,7 @@ void ReportFailedStart(const char *, const QString &reason, const QStringList &e
     // The caption the program's boxes have: its name, as Windows shows the
     // file (the command line's copy of it may have lost its Chinese).
     const QString title = QString::fromStdString(layout::applicationTitle(executablePath().toStdString()));
-    const QString text = QString::fromUtf8("程式無法啟動：%1").arg(reason.trimmed());
+    const QString text = QString::fromUtf8("程式無法啟動。\n\n%1").arg(reason.trimmed());
     QStringList logged{text};
     if (!earlier.isEmpty())
         logged << QString() << earlier;
@@ -56,7 +56,13 @@ void ReportFailedStart(const char *, const QString &reason, const QStringList &e
     // Started from a console with its output redirected, it is there too.
     std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
     std::fflush(stderr);
-    MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()),
-                reinterpret_cast<const wchar_t *>(title.utf16()), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    // When no platform plugin can start, Qt has already said so in a box of
+    // its own, captioned with the program's name; a second box would only
+    // repeat it.
+    const bool shownByQt = reason.startsWith(QLatin1String("This application failed to start because"));
+    if (!shownByQt) {
+        MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()),
+                    reinterpret_cast<const wchar_t *>(title.utf16()), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
     std::_Exit(1);
 }
