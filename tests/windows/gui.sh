@@ -9,8 +9,9 @@
 # Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
 #   CASE           startup | layout_file | read_only | floorplan_jpeg | renamed_starts |
 #                  failed_start | like_linux
-#   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png and
-#                  like-linux-*.png, and CASE-failure.png when a case fails
+#   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png,
+#                  windows-failed-start.png and like-linux-*.png, and
+#                  CASE-failure.png when a case fails
 #   WINE_PREFIX    the Wine prefix for these tests (made when missing); one
 #                  case at a time may use it
 #
@@ -194,7 +195,6 @@ test_read_only() {
     poll 10 window_gone "$BOX_TITLE" || fail "Enter did not close the second error box"
     cmp -s "$SYS_INI" "$GUI_DIR/two-markers.ini" || fail "Save changed the read-only sys.ini"
 }
-
 
 # ------------------------------------------------------------ a JPEG floor plan
 
