@@ -134,7 +134,8 @@ windows:
 dist-windows: windows
 	./scripts/dist-windows.sh $(WINDOWS_DIR) $(DIST_OUT)
 
-test-windows: packages-test dist-windows
+# The Linux program is built too: a Windows test compares the two windows.
+test-windows: packages-test build dist-windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	./tests/dist/same-bytes.sh $(WINDOWS_ZIP) build-windows-again \
 		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again WINDOWS_TARGET=cafelayout DIST_OUT=build-windows-again/out

@@ -3,14 +3,12 @@
 #include "Accessibility.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
+#include "WindowSystem.h"
 
 #include "ShellText.h"
 
 #include <QMouseEvent>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,15 +125,9 @@ struct HeldMessage {
     QString text;
 };
 
-std::string ProgramName;
+const char *ProgramPath = nullptr;
 QtMessageHandler PreviousHandler = nullptr;
 std::vector<HeldMessage> HeldMessages;
-
-std::string environmentValue(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value ? value : "";
-}
 
 // The toolkit ends with a fatal message when no platform can start; nothing
 // else it says while starting is fatal.
@@ -145,28 +137,18 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &context, const QString
         HeldMessages.push_back({type, context.category ? context.category : "", text});
         return;
     }
-    const std::string display = environmentValue("DISPLAY");
-    const std::string wayland = environmentValue("WAYLAND_DISPLAY");
-    std::string line = ProgramName + ": needs a graphical display: ";
-    if (display.empty() && wayland.empty()) {
-        line += "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    } else {
-        line += "cannot open ";
-        line += display.empty() ? "WAYLAND_DISPLAY=\"" + wayland + "\", and DISPLAY is not set"
-              : wayland.empty() ? "DISPLAY=\"" + display + "\", and WAYLAND_DISPLAY is not set"
-                                : "DISPLAY=\"" + display + "\" or WAYLAND_DISPLAY=\"" + wayland + "\"";
-    }
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
+    QStringList earlier;
+    for (const HeldMessage &held : HeldMessages)
+        earlier << (held.category.empty() ? held.text : QString::fromStdString(held.category) + ": " + held.text);
+    ReportFailedStart(ProgramPath, text, earlier);
 }
 
 } // namespace
 
 WindowSystemCheck::WindowSystemCheck(const char *programPath)
 {
-    ProgramName = programPath && *programPath ? std::filesystem::path(programPath).filename().string()
-                                              : std::string("cafelayout");
+    ProgramPath = programPath;
+    PrepareWindowSystem();
     PreviousHandler = qInstallMessageHandler(holdOrFail);
 }
 

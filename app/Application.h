@@ -68,10 +68,11 @@ private:
     int m_filterPaused = 0;
 };
 
-// Held while the application object starts: a window system that cannot be
-// reached (no DISPLAY or WAYLAND_DISPLAY, or a display that does not answer)
-// ends the program with one line on standard error and exit status 1, instead
-// of the toolkit's abort. Until then the toolkit's messages are held back, and
+// Held while the application object starts: prepares the window system
+// (WindowSystem.h), and a window system that cannot be reached (on Linux no
+// DISPLAY or WAYLAND_DISPLAY, or a display that does not answer) ends the
+// program with exit status 1 after saying why (ReportFailedStart), instead of
+// the toolkit's abort. Until then the toolkit's messages are held back, and
 // passed on when the start succeeded.
 class WindowSystemCheck {
 public:

@@ -4,11 +4,14 @@
 #include <QWidget>
 
 // A picture drawn at its natural size from the top-left corner: not
-// stretched, not centred, cut off where the control ends. On a display scaled
-// up, each picture pixel becomes a sharp block, never a smoothed blur.
+// stretched, not centred, cut off where the control ends.
 //
-// The image is drawn as it is, where it is: a picture compiled in as pixels
-// in the screen's format is drawn straight from the executable, with no copy.
+// At 100 % the image is drawn as it is, where it is: a picture compiled in as
+// pixels in the screen's format is drawn straight from the executable, with
+// no copy. On a display scaled by a whole factor each picture pixel becomes a
+// sharp block. At a scale between (125 %, 150 %) the part the control shows is
+// enlarged by area (AreaScaling.h), so every line of a plan keeps the same
+// weight, and kept until the image, the control's size or the scale changes.
 class Picture : public QWidget {
     Q_OBJECT
 public:
@@ -21,5 +24,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QImage &enlargedPart(qreal scale);
+
     QImage m_image;
+    QImage m_enlarged;    // the shown part, enlarged; null when not made
+    QSize m_enlargedPart; // the size of the part it shows
+    qreal m_enlargedScale = 0;
 };

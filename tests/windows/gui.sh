@@ -7,10 +7,16 @@
 # tests share.
 #
 # Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
-#   CASE           startup | layout_file | read_only
-#   OUTPUT_FOLDER  receives windows-startup.png, and CASE-failure.png when a case fails
+#   CASE           startup | layout_file | read_only | floorplan_jpeg | renamed_starts |
+#                  failed_start | like_linux
+#   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png,
+#                  windows-failed-start.png and like-linux-*.png, and
+#                  CASE-failure.png when a case fails
 #   WINE_PREFIX    the Wine prefix for these tests (made when missing); one
 #                  case at a time may use it
+#
+# like_linux compares the window with the Linux build's, the program named in
+# CAFELAYOUT_LINUX_PROGRAM.
 #
 # Wine shows the host's fonts to Windows programs. The tests hide every font
 # but a few Latin ones, as a Windows without East Asian fonts would have
@@ -190,8 +196,188 @@ test_read_only() {
     cmp -s "$SYS_INI" "$GUI_DIR/two-markers.ini" || fail "Save changed the read-only sys.ini"
 }
 
+# ------------------------------------------------------------ a JPEG floor plan
+
+test_floorplan_jpeg() {
+    mkdir -p "$APP_DIR"
+    # A photo-like picture larger than the panel, every pixel its own, with
+    # full colour resolution (no halved chroma that decoders may smooth apart).
+    convert -seed 7 -size 700x500 plasma:fractal -quality 92 -sampling-factor 1x1 "$APP_DIR/floorplan.jpg"
+    convert "$APP_DIR/floorplan.jpg" -crop "$((PANEL_W - 2))x$((PANEL_H - 2))+0+0" +repage "$WORK/expected.png"
+    start_app
+    eventually "the JPEG floor plan" check_jpeg_shown
+    ! find_window "$BOX_TITLE" >/dev/null || fail "an error box came up for a good JPEG picture"
+    enter_count 2
+    press_ok
+    eventually "OK with 2 over the JPEG plan" check_markers "$YELLOW" $(marker_places 1 2)
+    park_pointer
+    take_shot
+    convert "$SHOT" -crop "695x408+$CX+$CY" +repage "$OUT_DIR/windows-floorplan-jpeg.png"
+}
+
+# The panel shows the decoded picture from (1,1), pixel for pixel, as
+# ImageMagick decodes it: both use libjpeg-turbo's exact integer transform.
+check_jpeg_shown() {
+    local differ
+    crop "$1" $((PANEL_X + 1)) 1 $((PANEL_W - 2)) $((PANEL_H - 2)) "$WORK/shown.png"
+    differ=$(compare -metric AE "$WORK/shown.png" "$WORK/expected.png" null: 2>&1) || true
+    [[ $differ == 0 ]] && return 0
+    echo "$differ of $((PANEL_W - 2))x$((PANEL_H - 2)) pixels differ from floorplan.jpg as decoded by ImageMagick"
+    return 1
+}
+
+# ------------------------------------------------------------ a renamed program
+
+# The name a browser gives a second download of the program.
+readonly RENAMED='網咖佈置 (2).exe'
+# Its boxes' caption, as a pattern for find_window (an extended regular
+# expression, where parentheses are literal only when escaped).
+readonly RENAMED_TITLE='網咖佈置 \(2\)'
+readonly RENAMED_STARTS=5
+
+# start_renamed: starts the program under its second-download name from its
+# folder, in a new Wine session, and waits until its window is drawn.
+start_renamed() {
+    if [[ ! -f $APP_DIR/$RENAMED ]]; then
+        mkdir -p "$APP_DIR"
+        cp "$PROGRAM" "$APP_DIR/$RENAMED"
+    fi
+    (cd "$APP_DIR" && exec setsid timeout -k 5 300 wine "$RENAMED") >>"$WORK/app.log" 2>&1 &
+    await_main_window "$!" 60 "the main window of $RENAMED"
+}
+
+test_renamed_starts() {
+    local n
+    for ((n = 1; n <= RENAMED_STARTS; n++)); do
+        start_renamed
+        # The validation box takes the program's name as its caption.
+        enter_count ''
+        press_ok
+        wait_for_window "$RENAMED_TITLE"
+        xdotool key Return
+        poll 10 window_gone "$RENAMED_TITLE" || fail "start $n: Enter did not close the box"
+        press_exit
+        wait_for_window "$QUESTION_TITLE"
+        xdotool key Return
+        expect_app_ends "start $n: Exit, Yes"
+        ((APP_STATUS == 0)) || fail "start $n: after Yes the exit code is $APP_STATUS"
+        stop_app
+    done
+    [[ ! -e $SYS_INI ]] || fail "a sys.ini was written, though nothing was saved"
+}
+
+# ------------------------------------------------------------ a start that fails
+
+# A window system that cannot start (here a platform plugin the program does
+# not have) is named in one error box captioned with the program's name, and
+# kept in the Windows event log; the program ends with status 1 when the box
+# is closed.
+test_failed_start() {
+    mkdir -p "$APP_DIR"
+    cp "$PROGRAM" "$APP_DIR/$RENAMED"
+    # Wine writes what a program puts in the event log to its own error
+    # output, on the eventlog channel.
+    (cd "$APP_DIR" && WINEQT_QPA_PLATFORM=no-such-platform WINEDEBUG=err+eventlog \
+        exec setsid timeout -k 5 300 wine "$RENAMED") >>"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    wait_for_window "$RENAMED_TITLE"
+    wait_until_drawn "$BOX" "the error box"
+    ! find_main_window || fail "the main window came up"
+    # The stop icon's red.
+    window_image "$BOX" "$WORK/box.ppm"
+    convert "$WORK/box.ppm" "$OUT_DIR/windows-failed-start.png"
+    (($(convert "$WORK/box.ppm" -fuzz 20% -fill black +opaque red -fill white -opaque red \
+        -format '%[fx:round(mean*w*h)]' info:) > 20)) || fail "the error box shows no stop icon"
+    xdotool key Return
+    expect_app_ends "Enter on the error box"
+    ((APP_STATUS == 1)) || fail "the failed start ended with status $APP_STATUS, not 1"
+    # Wine shows the start of the entry; the program's words are escaped.
+    grep -q 'err:eventlog:.*\\7a0b\\5f0f\\7121\\6cd5\\555f\\52d5.*no Qt platform plugin could be initialized' \
+        "$WORK/app.log" || fail "the event log has no entry with the reason: $(cat "$WORK/app.log")"
+    grep -q '^網咖佈置 (2): 程式無法啟動。' "$WORK/app.log" || fail "the error output has no line with the reason"
+}
+
+# ------------------------------------------------------------ like the Linux window
+
+# The texts compared, as areas of the client area: the count label, OK and
+# Reset, the three picture buttons' captions (below their glyphs) at start,
+# then the two markers OK with 2 makes.
+readonly CONTROL_AREAS=("新增台數 8 16 81 16" "OK 32 48 67 25" "Reset 32 88 67 25"
+    "Load 34 238 53 17" "Save 34 310 53 17" "Exit 34 382 53 17")
+readonly MARKER_AREAS=("PC1 $((PANEL_X + 10)) 10 50 30" "PC2 $((PANEL_X + 65)) 10 50 30")
+
+# dark_weight IMAGE X Y W H: how many pixels of the area are darker than
+# middle grey: the strokes of a text drawn dark count, thin grey ones do not.
+dark_weight() {
+    convert "$1" -crop "$4x$5+$((CX + $2))+$((CY + $3))" +repage -colorspace gray -threshold 50% -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# measure_window WHO: the weights of the areas in the window on screen, into
+# $WORK/WHO.weights (one "NAME DARK" a line); keeps the pictures.
+measure_window() {
+    local who=$1 area name x y w h
+    : >"$WORK/$who.weights"
+    park_pointer
+    take_shot
+    for area in "${CONTROL_AREAS[@]}"; do
+        read -r name x y w h <<<"$area"
+        echo "$name $(dark_weight "$SHOT" "$x" "$y" "$w" "$h")" >>"$WORK/$who.weights"
+    done
+    convert "$SHOT" -crop "129x408+$CX+$CY" +repage "$OUT_DIR/like-linux-$who-controls.png"
+    enter_count 2
+    press_ok
+    eventually "OK with 2 in the $who window" check_markers "$YELLOW" $(marker_places 1 2)
+    park_pointer
+    take_shot
+    for area in "${MARKER_AREAS[@]}"; do
+        read -r name x y w h <<<"$area"
+        echo "$name $(dark_weight "$SHOT" "$x" "$y" "$w" "$h")" >>"$WORK/$who.weights"
+    done
+    convert "$SHOT" -crop "$((PANEL_X + 130))x60+$CX+$CY" +repage "$OUT_DIR/like-linux-$who-markers.png"
+}
+
+# The Linux build in a folder of its own, with the host's fonts (its own
+# family among them), as a Linux desktop shows it.
+start_linux_program() {
+    mkdir -p "$WORK/linux"
+    cp "$CAFELAYOUT_LINUX_PROGRAM" "$WORK/linux/cafelayout"
+    (cd "$WORK/linux" && exec env -u FONTCONFIG_FILE setsid dbus-run-session -- ./cafelayout) >>"$WORK/app.log" 2>&1 &
+    await_main_window "$!" "$WAIT" "the Linux program's window"
+}
+
+test_like_linux() {
+    [[ -x ${CAFELAYOUT_LINUX_PROGRAM:-} ]] ||
+        fail "CAFELAYOUT_LINUX_PROGRAM names no program: \"${CAFELAYOUT_LINUX_PROGRAM:-}\" (make build makes it)"
+    start_linux_program
+    measure_window linux
+    local linux_window=$WIN
+    press_exit
+    wait_for_window "$QUESTION_TITLE"
+    xdotool key Return
+    expect_app_ends "the Linux program's Exit, Yes"
+    poll "$WAIT" window_destroyed "$linux_window" || fail "the Linux program's window stayed"
+
+    start_app
+    measure_window windows
+
+    # The same font file drawn by FreeType on both: each text has as many dark
+    # pixels as in the Linux window, within 20 % (what the two builds' hinting
+    # leaves: 0.87 to 1.13 of them measured; Windows' own engine, thin and
+    # grey, gave 0.44 to 0.75: half of them for the count label, OK and Load).
+    local name dark _ linux bad=0
+    while read -r name dark _ linux; do
+        echo "$name: $dark dark pixels, $linux in the Linux window"
+        if ((dark * 100 < linux * 80 || dark * 100 > linux * 120)); then
+            echo "  $name: not within 20 % of the Linux window's"
+            bad=1
+        fi
+    done < <(paste -d' ' "$WORK/windows.weights" "$WORK/linux.weights")
+    ((bad == 0)) || fail "the Windows window's texts are not drawn like the Linux window's"
+}
+
 case $CASE in
-startup | layout_file | read_only) ;;
+startup | layout_file | read_only | floorplan_jpeg | renamed_starts | failed_start | like_linux) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 hide_host_fonts
