@@ -315,25 +315,30 @@ dark_weight() {
 
 # measure_window WHO: the weights of the areas in the window on screen, into
 # $WORK/WHO.weights (one "NAME DARK" a line); keeps the pictures.
-measure_window() {
+# Adds the dark weight of each area ("name x y w h") of the last screenshot
+# to WHO's list.
+weigh_areas() {
     local who=$1 area name x y w h
-    : >"$WORK/$who.weights"
-    park_pointer
-    take_shot
-    for area in "${CONTROL_AREAS[@]}"; do
+    shift
+    for area in "$@"; do
         read -r name x y w h <<<"$area"
         echo "$name $(dark_weight "$SHOT" "$x" "$y" "$w" "$h")" >>"$WORK/$who.weights"
     done
+}
+
+measure_window() {
+    local who=$1
+    : >"$WORK/$who.weights"
+    park_pointer
+    take_shot
+    weigh_areas "$who" "${CONTROL_AREAS[@]}"
     convert "$SHOT" -crop "129x408+$CX+$CY" +repage "$OUT_DIR/like-linux-$who-controls.png"
     enter_count 2
     press_ok
     eventually "OK with 2 in the $who window" check_markers "$YELLOW" $(marker_places 1 2)
     park_pointer
     take_shot
-    for area in "${MARKER_AREAS[@]}"; do
-        read -r name x y w h <<<"$area"
-        echo "$name $(dark_weight "$SHOT" "$x" "$y" "$w" "$h")" >>"$WORK/$who.weights"
-    done
+    weigh_areas "$who" "${MARKER_AREAS[@]}"
     convert "$SHOT" -crop "$((PANEL_X + 130))x60+$CX+$CY" +repage "$OUT_DIR/like-linux-$who-markers.png"
 }
 
