@@ -5,6 +5,7 @@
 #include "AppError.h"
 #include "FileSystem.h"
 #include "LayoutFile.h"
+#include "LayoutFileKit.h"
 #include "LayoutStore.h"
 #include "OtherUser.h"
 
@@ -32,30 +33,6 @@ namespace {
 
 const QByteArray Stored = "[sys]\r\ncount=3\r\n; kept by hand\r\n[PC1]\r\nCaption=PC1\r\nLeft=10\r\n";
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void store(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Sets Left of PC1 and returns the error text, or an empty string.
-QString setLeft(const QString &path, int left)
-{
-    try {
-        UpdateLayoutFile(path, [&](layout::IniDocument &file) { file.writeInteger("PC1", "Left", left); });
-        return {};
-    } catch (const AppError &error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
 // Runs `check` in a child process that is killed after `seconds`: 0 when the
 // check held, 1 when it did not, -1 when it hung or crashed.
 int runWithin(unsigned seconds, const std::function<bool()> &check)
@@ -70,11 +47,6 @@ int runWithin(unsigned seconds, const std::function<bool()> &check)
         return -1;
     return WEXITSTATUS(status);
 }
-
-// A file of several sections, longer than the 64 bytes a faulty read gives.
-const QByteArray Layout = "[sys]\r\ncount=3\r\n; kept by hand\r\n"
-                          "[PC1]\r\nCaption=PC1\r\nLeft=10\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n"
-                          "[PC2]\r\nCaption=PC2\r\nLeft=65\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n";
 
 struct ClientRun {
     bool finished = false; // ended by itself, neither killed nor hung
@@ -109,15 +81,6 @@ ClientRun runClient(const QStringList &arguments, const QString &call = {}, cons
     run.exitCode = client.exitCode();
     run.output = QString::fromUtf8(client.readAllStandardOutput()).trimmed();
     return run;
-}
-
-// The folder's entries other than the layout file itself.
-QStringList othersIn(const QString &folder)
-{
-    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    entries.removeAll("sys.ini");
-    entries.sort();
-    return entries;
 }
 
 // A small file system that fills up, mounted for the test's lifetime.

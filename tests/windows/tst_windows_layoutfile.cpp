@@ -5,6 +5,7 @@
 // and folders past the 260-character limit.
 #include "AppError.h"
 #include "ExtendedPath.h"
+#include "LayoutFileKit.h"
 #include "LayoutStore.h"
 
 #include <QCoreApplication>
@@ -25,23 +26,6 @@
 
 namespace {
 
-const QByteArray Layout = "[sys]\r\ncount=3\r\n; kept by hand\r\n"
-                          "[PC1]\r\nCaption=PC1\r\nLeft=10\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n"
-                          "[PC2]\r\nCaption=PC2\r\nLeft=65\r\nTop=10\r\nWidth=50\r\nHeight=30\r\n";
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void store(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 std::wstring native(const QString &path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
@@ -50,31 +34,6 @@ std::wstring native(const QString &path)
 QString unableToWrite(const QString &path)
 {
     return "Unable to write to " + QDir::toNativeSeparators(path);
-}
-
-// Sets Left of PC1 and returns the error text, or an empty string. `meanwhile`
-// runs after the file was read, just before the new one is written.
-QString setLeft(const QString &path, int left, const std::function<void()> &meanwhile = {})
-{
-    try {
-        UpdateLayoutFile(path, [&](layout::IniDocument &file) {
-            if (meanwhile)
-                meanwhile();
-            file.writeInteger("PC1", "Left", left);
-        });
-        return {};
-    } catch (const AppError &error) {
-        return QString::fromUtf8(error.what());
-    }
-}
-
-// The folder's entries other than the layout file itself.
-QStringList othersIn(const QString &folder)
-{
-    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    entries.removeAll("sys.ini");
-    entries.sort();
-    return entries;
 }
 
 // The test programs beside this one (filehold.exe, layoutfile_client.exe).
