@@ -20,15 +20,13 @@
 // spread, so a change of machine load between rounds cancels out.
 
 #include "BenchReport.h"
+#include "PictureFileKit.h"
 #include "PrivateXvfb.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
-#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
@@ -137,37 +135,6 @@ QImage makePicture(const std::string &kind)
     return image;
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray length(4, '\0'), crc(4, '\0');
-    qToBigEndian(quint32(data.size()), length.data());
-    qToBigEndian(crc32(type + data), crc.data());
-    return length + type + data + crc;
-}
-
-QByteArray encoded(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    if (!writer.write(image))
-        fail(std::string("cannot encode a ") + format + " picture");
-    return bytes;
-}
-
 // The file for `kind`, made here.
 QByteArray makeFile(const std::string &kind)
 {
@@ -176,27 +143,20 @@ QByteArray makeFile(const std::string &kind)
     if (kind == "text-bomb") {
         QImage small(8, 8, QImage::Format_RGB32);
         small.fill(Qt::white);
-        const QByteArray png = encoded(small, "png");
         const QByteArray packed = qCompress(QByteArray(7600000, 'A'), 9).mid(4); // without Qt's length prefix
         QByteArray chunks;
         for (int i = 0; i < 50; ++i)
             chunks += pngChunk("zTXt", "Comment" + QByteArray::number(i) + QByteArray(2, '\0') + packed);
-        return png.left(33) + chunks + png.mid(33);
+        return withChunks(encoded(small, "png"), chunks);
     }
     if (kind == "scan-bomb") {
         QImage grey(4096, 4096, QImage::Format_Grayscale8);
         grey.fill(128);
-        const QByteArray jpeg = encoded(grey, "jpeg", true);
-        // The first scan of AC coefficients sent again and again.
-        QList<int> starts;
-        for (int at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
-            starts.append(at);
-        const QByteArray again = jpeg.mid(starts[1], starts[2] - starts[1]);
-        return jpeg.left(starts[2]) + again.repeated(20000 - int(starts.size())) + jpeg.mid(starts[2]);
+        return withScans(progressiveJpeg(grey), 20000);
     }
-    const bool png = kind == "near-limit-png";
-    const int side = png ? 7800 : 5800;
-    return encoded(makePicture("plan").scaled(side, side), png ? "png" : "jpeg", !png);
+    if (kind == "near-limit-png")
+        return encoded(makePicture("plan").scaled(7800, 7800), "png");
+    return progressiveJpeg(makePicture("plan").scaled(5800, 5800));
 }
 
 } // namespace
