@@ -23,7 +23,11 @@ CountCheck checkCount(std::string_view text)
 
 std::string notAnIntegerMessage(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    // Appended piece by piece: GCC 12 warns (wrongly) about overlapping
+    // copies in the chain of operator+ that starts from a string literal.
+    std::string message = "'";
+    message.append(text).append("' is not a valid integer value");
+    return message;
 }
 
 } // namespace layout
