@@ -109,7 +109,7 @@ bench: packages-test build
 # Windows: `make windows` cross-compiles build-windows/cafelayout.exe with
 # MinGW-w64 against a static Qt for Windows, built from Debian's source of the
 # host's Qt on the first run and kept in a cache outside the build folders
-# (scripts/qt-windows.sh; about 35 minutes on 2 cores). The .exe runs alone:
+# (scripts/qt-windows.sh; 31 minutes on 2 idle cores). The .exe runs alone:
 # it needs no DLL beyond Windows' own, and carries the window's font.
 # `make dist-windows` packs it into dist/ as a zip and adds it to
 # dist/SHA256SUMS; `make test-windows` runs the tests built for Windows under
