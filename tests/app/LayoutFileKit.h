@@ -1,17 +1,34 @@
 #pragma once
 
-// Shared by the layout file tests of both systems: a stored file, its bytes
-// read and written without the program's own code, one update through it, and
-// what else a save left in the folder.
+// Shared by the layout file tests of both systems: a fresh folder for each
+// test, a stored file, its bytes read and written without the program's own
+// code, one update through it, and what else a save left in the folder.
 
 #include "AppError.h"
 #include "LayoutStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+
+// A test class's fresh, empty folder, and the layout file's path in it: the
+// class calls renewFolder() from its init().
+class LayoutFolder {
+protected:
+    void renewFolder()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        path = dir->filePath("sys.ini");
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+};
 
 // A file of several sections with a comment the program must keep, longer
 // than the 64 bytes a faulty read gives.

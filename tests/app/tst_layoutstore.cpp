@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -104,7 +103,7 @@ private:
 
 } // namespace
 
-class TestLayoutStore : public QObject {
+class TestLayoutStore : public QObject, LayoutFolder {
     Q_OBJECT
 private slots:
     void init();
@@ -133,17 +132,11 @@ private slots:
     void readOnlyFolderLinkingWritableFile();
     void twoCopiesSavingAtOnce_data();
     void twoCopiesSavingAtOnce();
-
-private:
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path;
 };
 
 void TestLayoutStore::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    path = dir->filePath("sys.ini");
+    renewFolder();
 }
 
 void TestLayoutStore::updateKeepsEveryOtherByte()

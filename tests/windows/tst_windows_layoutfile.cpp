@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -99,7 +98,7 @@ QByteArray afterSaves(const QByteArray &bytes, const std::string &tag, int saves
 
 } // namespace
 
-class TestWindowsLayoutFile : public QObject {
+class TestWindowsLayoutFile : public QObject, LayoutFolder {
     Q_OBJECT
 private slots:
     void init();
@@ -120,17 +119,11 @@ private slots:
 
     void killedMidSaveTearsNothing();
     void twoCopiesTakeTurns();
-
-private:
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path;
 };
 
 void TestWindowsLayoutFile::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    path = dir->filePath("sys.ini");
+    renewFolder();
 }
 
 void TestWindowsLayoutFile::extendedPath_data()
