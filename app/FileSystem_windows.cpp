@@ -103,7 +103,8 @@ bool flushFile(const std::wstring &path)
 ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, std::uint64_t limit)
 {
     bytes = {};
-    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
+    const std::wstring name = wide(path);
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -111,7 +112,7 @@ ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, s
         if (missing(error))
             return ReadResult::Missing;
         // A folder opens only with backup semantics: refused here for what it is.
-        const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        const DWORD attributes = GetFileAttributesW(name.c_str());
         const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         return folder ? ReadResult::NotAFile : ReadResult::CannotOpen;
     }
@@ -153,10 +154,11 @@ ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, s
 
 std::string FollowLinks(const std::string &path)
 {
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    const std::wstring name = wide(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return path;
-    const HANDLE file = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE file = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
@@ -261,17 +263,18 @@ LockResult TryLock(const std::string &path, Handle &handle)
         return attributes != INVALID_FILE_ATTRIBUTES
             && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
     };
-    if (notAFile(GetFileAttributesW(wide(path).c_str())))
+    const std::wstring name = wide(path);
+    if (notAFile(GetFileAttributesW(name.c_str())))
         return LockResult::NotAFile;
     // Deleted when the last handle to it closes, also when a process ends.
     // A link put there meanwhile is opened as itself, not followed.
-    const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (notAFile(GetFileAttributesW(wide(path).c_str())))
+        if (notAFile(GetFileAttributesW(name.c_str())))
             return LockResult::NotAFile;
         // Access is denied to a lock file whose deletion is pending: its
         // holder is letting go of it.
