@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 
 #include "IntText.h"
+#include "Utf16Text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -334,11 +335,14 @@ KeyLines findKeys(std::string_view lines, const std::vector<std::string_view> &l
     return result;
 }
 
-// A key line's value as read: after the first "=", blanks trimmed, cut to
-// the longest value read.
+// A key line's value as read: after the first "=", blanks trimmed, one
+// matching pair of quotes around it taken off, cut to the longest value read.
 std::string_view valueOf(std::string_view keyLine)
 {
-    return trimBlanks(keyLine.substr(keyLine.find('=') + 1)).substr(0, IniDocument::MaxValueLength);
+    std::string_view value = trimBlanks(keyLine.substr(keyLine.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value.substr(0, IniDocument::MaxValueLength);
 }
 
 // Where the value of a key line starts: after the "=" and the blanks that
@@ -388,7 +392,25 @@ std::vector<std::string_view> views(const std::vector<std::string> &strings)
     return {strings.begin(), strings.end()};
 }
 
+constexpr std::string_view Utf16LEMark = "\xFF\xFE";
+constexpr std::string_view Utf16BEMark = "\xFE\xFF";
+
 } // namespace
+
+IniDocument::IniDocument(ByteBuffer &&bytes)
+{
+    const std::string_view file = bytes.view();
+    if (file.starts_with(Utf16LEMark) || file.starts_with(Utf16BEMark)) {
+        m_encoding = file.starts_with(Utf16LEMark) ? Encoding::Utf16LE : Encoding::Utf16BE;
+        m_text = ByteBuffer::copyOf(utf16::toBytes(file, m_encoding == Encoding::Utf16BE));
+        if (file.size() % 2 != 0)
+            m_oddByte = file.substr(file.size() - 1);
+        m_file = std::move(bytes);
+        return;
+    }
+    m_encoding = file.starts_with(ByteOrderMark) ? Encoding::Utf8 : Encoding::Bytes;
+    m_text = std::move(bytes);
+}
 
 std::string IniDocument::readString(std::string_view section, std::string_view key,
                                     std::string_view fallback) const
@@ -516,15 +538,32 @@ void IniDocument::write(std::span<const Entry> entries)
 
     m_changes = std::move(changes);
     if (!added.empty()) {
-        const std::vector<std::string_view> before = pieces();
+        const std::vector<std::string_view> before = textPieces();
         if (!before.empty() && !isLineEnd(before.back().back()))
             m_tail.append(NewLine);
         m_tail.append(added);
     }
+    if (isUtf16())
+        encodeText();
+}
+
+void IniDocument::encodeText()
+{
+    applyChanges();
+    std::string encoded;
+    encoded.reserve(2 * text().size() + m_oddByte.size());
+    utf16::appendAsUnits(encoded, text(), m_encoding == Encoding::Utf16BE);
+    encoded += m_oddByte;
+    m_file = ByteBuffer::copyOf(encoded);
 }
 
 IniDocument::IniDocument(const IniDocument &other)
-    : m_text(ByteBuffer::copyOf(other.text())), m_changes(other.m_changes), m_tail(other.m_tail)
+    : m_encoding(other.m_encoding)
+    , m_text(ByteBuffer::copyOf(other.text()))
+    , m_changes(other.m_changes)
+    , m_tail(other.m_tail)
+    , m_file(ByteBuffer::copyOf(other.m_file.view()))
+    , m_oddByte(other.m_oddByte)
 {
 }
 
@@ -536,6 +575,13 @@ IniDocument &IniDocument::operator=(const IniDocument &other)
 }
 
 std::vector<std::string_view> IniDocument::pieces() const
+{
+    if (isUtf16())
+        return {m_file.view()};
+    return textPieces();
+}
+
+std::vector<std::string_view> IniDocument::textPieces() const
 {
     const std::string_view base = text();
     std::vector<std::string_view> result;
@@ -574,7 +620,7 @@ void IniDocument::applyChanges()
 
 IniDocument IniDocument::withChangesApplied() const
 {
-    const std::vector<std::string_view> parts = pieces();
+    const std::vector<std::string_view> parts = textPieces();
     std::size_t size = 0;
     for (const std::string_view piece : parts)
         size += piece.size();

@@ -43,6 +43,23 @@ QByteArray garbage()
 
 const QByteArray Fallback = "<fallback>";
 
+// UTF-16 units as a file of that order holds them, after its byte-order mark.
+QByteArray utf16File(const std::u16string &units, const QByteArray &order)
+{
+    const bool big = order == "BE";
+    QByteArray bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : units) {
+        bytes += char(big ? unit >> 8 : unit & 0xFF);
+        bytes += char(big ? unit & 0xFF : unit >> 8);
+    }
+    return bytes;
+}
+
+std::u16string unitsOf(const QByteArray &utf8)
+{
+    return QString::fromUtf8(utf8).toStdU16String();
+}
+
 } // namespace
 
 class TestIniDocument : public QObject {
@@ -66,6 +83,11 @@ private slots:
 
     void parseKeepsBytes_data();
     void parseKeepsBytes();
+
+    void utf16_data();
+    void utf16();
+    void utf16KeepsEveryUnit_data();
+    void utf16KeepsEveryUnit();
 
     void writesInLargeSection();
     void manyKeysAtOnce();
@@ -142,6 +164,9 @@ void TestIniDocument::write_data()
     QTest::newRow("update of last line without end")
         << QByteArray("[PC1]\r\nLeft=10") << QByteArray("PC1") << QByteArray("Left") << QByteArray("99")
         << QByteArray("[PC1]\r\nLeft=99");
+    QTest::newRow("update of a quoted value writes it plain")
+        << QByteArray("[PC1]\r\nLeft = \"65\" \r\nTop=\"10\"\r\n") << QByteArray("PC1") << QByteArray("Left")
+        << QByteArray("99") << QByteArray("[PC1]\r\nLeft = 99\r\nTop=\"10\"\r\n");
     QTest::newRow("update with an empty value")
         << QByteArray("[PC1]\r\nCaption=PC1\r\n") << QByteArray("PC1") << QByteArray("Caption")
         << QByteArray() << QByteArray("[PC1]\r\nCaption=\r\n");
@@ -279,9 +304,29 @@ void TestIniDocument::read_data()
     QTest::newRow("inner blanks kept")
         << crlfLines({"[PC1]", "Caption = PC 1  2 "}) << QByteArray("PC1") << QByteArray("Caption")
         << QByteArray("PC 1  2");
-    QTest::newRow("no unquoting")
-        << crlfLines({"[PC1]", "Caption=\"PC1\""}) << QByteArray("PC1") << QByteArray("Caption")
-        << QByteArray("\"PC1\"");
+    // One matching pair of quotes around the trimmed value comes off, as
+    // Windows' profile reader takes it off; any other quote stays.
+    const auto quoted = [](const char *line) { return crlfLines({"[PC1]", line}); };
+    QTest::newRow("double quotes") << quoted("Caption=\"PC1\"") << QByteArray("PC1") << QByteArray("Caption")
+                                   << QByteArray("PC1");
+    QTest::newRow("single quotes") << quoted("Caption='PC1'") << QByteArray("PC1") << QByteArray("Caption")
+                                   << QByteArray("PC1");
+    QTest::newRow("quotes after blanks, blanks inside kept")
+        << quoted(" Caption = \t\" P C \" \t") << QByteArray("PC1") << QByteArray("Caption") << QByteArray(" P C ");
+    QTest::newRow("empty quotes") << quoted("Caption=\"\"") << QByteArray("PC1") << QByteArray("Caption")
+                                  << QByteArray();
+    QTest::newRow("one pair only") << quoted("Caption=\"\"PC1\"\"") << QByteArray("PC1") << QByteArray("Caption")
+                                   << QByteArray("\"PC1\"");
+    QTest::newRow("a lone quote stays") << quoted("Caption=\"") << QByteArray("PC1") << QByteArray("Caption")
+                                        << QByteArray("\"");
+    QTest::newRow("an unclosed quote stays") << quoted("Caption=\"PC1") << QByteArray("PC1")
+                                             << QByteArray("Caption") << QByteArray("\"PC1");
+    QTest::newRow("unmatched quotes stay") << quoted("Caption=\"PC1'") << QByteArray("PC1")
+                                           << QByteArray("Caption") << QByteArray("\"PC1'");
+    QTest::newRow("quotes inside stay") << quoted("Caption=P\"C\"1") << QByteArray("PC1")
+                                        << QByteArray("Caption") << QByteArray("P\"C\"1");
+    QTest::newRow("a quoted key is no key") << quoted("\"Caption\"=PC1") << QByteArray("PC1")
+                                            << QByteArray("Caption") << Fallback;
     QTest::newRow("no escapes") << crlfLines({"[PC1]", "Caption=a\\nb\\"}) << QByteArray("PC1")
                                 << QByteArray("Caption") << QByteArray("a\\nb\\");
     QTest::newRow("value after the first =")
@@ -373,6 +418,8 @@ void TestIniDocument::readLongValue_data()
     QTest::newRow("cut inside a character") << wide << wide.left(2047);
     QTest::newRow("blanks trimmed before the cut")
         << QByteArray(3000, ' ') + full.left(10) << full.left(10);
+    QTest::newRow("quotes taken off before the cut") << "\"" + full + "\"" << full.left(2047);
+    QTest::newRow("2047 bytes in quotes") << "'" + full.left(2047) + "'" << full.left(2047);
 }
 
 void TestIniDocument::readLongValue()
@@ -411,6 +458,10 @@ void TestIniDocument::readInteger_data()
     QTest::newRow("empty value") << QByteArray("Left=") << fallback;
     QTest::newRow("too large") << QByteArray("Left=2147483648") << fallback;
     QTest::newRow("missing key") << QByteArray("Top=5") << fallback;
+    QTest::newRow("quoted") << QByteArray("Left=\"65\"") << 65;
+    QTest::newRow("quoted hexadecimal") << QByteArray("Left='0x20'") << 32;
+    QTest::newRow("blanks inside quotes") << QByteArray("Left=\" 65\"") << 65;
+    QTest::newRow("unclosed quote") << QByteArray("Left=\"65") << fallback;
     QTest::newRow("digits past the cut")
         << QByteArray("Left=") + QByteArray(2047, '0') + "5" << 0;
 }
@@ -443,6 +494,72 @@ void TestIniDocument::parseKeepsBytes()
 {
     QFETCH(QByteArray, input);
     QCOMPARE(bytesOf(IniDocument(view(input))), input);
+}
+
+void TestIniDocument::utf16_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::newRow("UTF-16 LE (Notepad's Unicode)") << QByteArray("LE");
+    QTest::newRow("UTF-16 BE") << QByteArray("BE");
+}
+
+// A file that starts with a UTF-16 mark is read in UTF-16 and written back in
+// it: names and values come and go as UTF-8, only the changed values and the
+// added lines differ, and they are UTF-16 too, CR LF and all.
+void TestIniDocument::utf16()
+{
+    QFETCH(QByteArray, order);
+    const QByteArray text = "; \xE7\xB6\xB2\xE5\x92\x96\r\n[sys]\r\ncount = \"3\"\r\n[PC1]\r\n"
+                            "Caption=\xE5\x8C\x85\xE5\xBB\x82\x31\r\nLeft=10\n[PC2]\rCaption='PC2'";
+    IniDocument doc(view(utf16File(unitsOf(text), order)));
+    QCOMPARE(doc.encoding(), order == "BE" ? IniDocument::Encoding::Utf16BE : IniDocument::Encoding::Utf16LE);
+    QVERIFY(doc.textIsUtf8());
+    QCOMPARE(bytesOf(doc), utf16File(unitsOf(text), order)); // read alone, nothing changes
+    QCOMPARE(doc.readInteger("sys", "count", -1), 3);
+    QCOMPARE(doc.readString("PC1", "Caption", ""), std::string("\xE5\x8C\x85\xE5\xBB\x82\x31")); // 包廂1
+    QCOMPARE(doc.readInteger("PC1", "Left", -1), 10);
+    QCOMPARE(doc.readString("PC2", "caption", ""), std::string("PC2"));
+
+    doc.write(std::vector<IniDocument::Entry>{{"sys", "count", "4"}, {"PC1", "Left", "240"},
+                                              {"PC2", "Top", "5"}, {"PC3", "Caption", "\xE5\xBB\x82"}});
+    const QByteArray expected = "; \xE7\xB6\xB2\xE5\x92\x96\r\n[sys]\r\ncount = 4\r\n[PC1]\r\n"
+                                "Caption=\xE5\x8C\x85\xE5\xBB\x82\x31\r\nLeft=240\n[PC2]\rCaption='PC2'\r\nTop=5\r\n"
+                                "[PC3]\r\nCaption=\xE5\xBB\x82\r\n";
+    QCOMPARE(bytesOf(doc), utf16File(unitsOf(expected), order));
+    QCOMPARE(doc.readString("PC3", "Caption", ""), std::string("\xE5\xBB\x82"));
+    const IniDocument reread(doc.bytes());
+    QCOMPARE(reread.encoding(), doc.encoding());
+    QCOMPARE(reread.readInteger("PC1", "Left", -1), 240);
+    QCOMPARE(IniDocument(doc).bytes(), doc.bytes());
+}
+
+void TestIniDocument::utf16KeepsEveryUnit_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<bool>("oddByte");
+    QTest::newRow("LE") << QByteArray("LE") << false;
+    QTest::newRow("BE") << QByteArray("BE") << false;
+    QTest::newRow("LE, an odd last byte") << QByteArray("LE") << true;
+    QTest::newRow("BE, an odd last byte") << QByteArray("BE") << true;
+}
+
+// Units that are no well-formed text, and units whose bytes look like a line
+// end or a bracket, are kept as they are, and none of them is taken for one:
+// a surrogate without its partner, a pair, NUL, U+0A0D and U+5B5D (bytes
+// 0A 0D, 5B 5D); an odd last byte stays last.
+void TestIniDocument::utf16KeepsEveryUnit()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(bool, oddByte);
+    const std::u16string odd = u"; \xD800x\xDC00 \xD83D\xDE00 \x0000 \x0A0D \x5B5D\xDBFF";
+    const auto file = [&](const char16_t *left) {
+        return utf16File(u"[PC1]\r\n" + odd + u"\r\nLeft=" + left + u"\r\n" + odd, order) + (oddByte ? "\x41" : "");
+    };
+    IniDocument doc(view(file(u"10")));
+    QCOMPARE(bytesOf(doc), file(u"10"));
+    QCOMPARE(doc.readInteger("PC1", "Left", -1), 10);
+    doc.writeInteger("PC1", "Left", 240);
+    QCOMPARE(bytesOf(doc), file(u"240"));
 }
 
 // Many keys in one section: lookups agree with the file on case, repeats and
