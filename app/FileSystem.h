@@ -24,7 +24,9 @@ enum class ReadResult {
 };
 
 // Reads the whole of a regular file, or of the regular file that symbolic
-// links lead to, into `bytes` (emptied first). Anything else (a folder, a
+// links lead to, into `bytes` (emptied first). On Windows a file that another
+// program holds open without sharing it for a moment is waited for, as
+// ReplaceFile waits. Anything else (a folder, a
 // FIFO, a device) is refused at once, without waiting on it and without
 // reading from it; so is a file whose size is above `limit`, from its size
 // alone. After reading to the end of the file, what was read is checked
@@ -85,8 +87,11 @@ enum class LockResult {
 // Takes the lock that `path` (a lock file, made when missing) stands for,
 // without waiting: Busy while another process holds it. The system lets go
 // of a lock when its process ends, however it ends, so a crashed process
-// never keeps it. Only a regular file serves: a link, a folder, a FIFO or a
-// device of that name is refused without being followed, waited on or used.
+// never keeps it. A lock file left behind serves the next process, also when
+// it belongs to another user and may only be read. Only a regular file
+// serves: a link, a folder, a FIFO or a device of that name is refused
+// without being followed, waited on or used. CannotMake says that waiting
+// would change nothing: the folder refuses the file, is gone, or is full.
 LockResult TryLock(const std::string &path, Handle &handle);
 
 // Lets go of the lock and removes its lock file.

@@ -204,7 +204,12 @@ LockResult TryLock(const std::string &path, Handle &handle)
         return LockResult::NotAFile;
     // Not through a link, not waiting for a FIFO's other end, never a
     // controlling terminal: whatever took the name meanwhile.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666);
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+    // A lock file this user may not write (another user's, left by a copy
+    // that was killed) locks as well for reading: flock needs no more.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.c_str(), O_RDONLY | Flags);
     if (fd < 0)
         return errno == ELOOP || errno == EISDIR || errno == ENXIO ? LockResult::NotAFile : LockResult::CannotMake;
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {

@@ -64,11 +64,18 @@ bool busy(DWORD error)
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Such a moment passes: a call that meets a busy file is tried again, four
-// times 250 ms apart, so for about a second in all; a file held for longer
-// fails it. Any other failure fails at once.
+// A file another program opened without sharing it cannot be opened at all
+// meanwhile, to read it either.
+bool notShared(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Such a moment passes: a call that meets a busy file (as `isBusy` tells from
+// the error) is tried again, four times 250 ms apart, so for about a second
+// in all; a file held for longer fails it. Any other failure fails at once.
 template<typename Call>
-bool retriedWhileBusy(Call call)
+bool retriedWhileBusy(Call call, bool (*isBusy)(DWORD) = busy)
 {
     constexpr int Retries = 4;
     constexpr DWORD PauseMs = 250;
@@ -76,9 +83,10 @@ bool retriedWhileBusy(Call call)
         if (call())
             return true;
         const DWORD error = GetLastError();
-        if (retry == Retries || !busy(error))
+        if (retry == Retries || !isBusy(error))
             return false;
         Sleep(PauseMs);
+        SetLastError(error);
     }
 }
 
@@ -104,9 +112,14 @@ ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, s
 {
     bytes = {};
     const std::wstring name = wide(path);
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    retriedWhileBusy(
+        [&] {
+            file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        },
+        notShared);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (missing(error))
@@ -268,18 +281,35 @@ LockResult TryLock(const std::string &path, Handle &handle)
         return LockResult::NotAFile;
     // Deleted when the last handle to it closes, also when a process ends.
     // A link put there meanwhile is opened as itself, not followed.
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (notAFile(GetFileAttributesW(name.c_str())))
+    const auto create = [&] {
+        return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    };
+    HANDLE file = create();
+    // Denied: the folder refuses a new file (read-only, a standard user's
+    // Program Files), which waiting will not change; or a lock file is there
+    // that this user may not write or delete (another user's, left behind),
+    // which locks as well for reading; or its holder is letting go of it (its
+    // deletion is pending), which opens in no way until it is gone. A lock
+    // file gone between the two looks is asked for once more.
+    for (int look = 0; file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED; ++look) {
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES && missing(GetLastError())) {
+            if (look > 0)
+                return LockResult::CannotMake;
+            file = create();
+            continue;
+        }
+        if (notAFile(attributes))
             return LockResult::NotAFile;
-        // Access is denied to a lock file whose deletion is pending: its
-        // holder is letting go of it.
-        return error == ERROR_ACCESS_DENIED ? LockResult::Busy : LockResult::CannotMake;
+        file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return LockResult::Busy;
     }
+    if (file == INVALID_HANDLE_VALUE)
+        return notAFile(GetFileAttributesW(name.c_str())) ? LockResult::NotAFile : LockResult::CannotMake;
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
         const bool busy = GetLastError() == ERROR_LOCK_VIOLATION;

@@ -108,8 +108,11 @@ bool replaceWith(const std::string &target, const layout::IniDocument &file, boo
 // The lock that makes a save one step against other copies, held from the
 // read to the rename. It lies beside the file that is replaced (after links
 // are followed), so that copies whose sys.ini links to one file take turns
-// too. Asked for every few milliseconds until LockWaitMs have passed; then,
-// or when no lock file can be had there at all, the save fails.
+// too. Asked for every few milliseconds while another copy holds it, until
+// LockWaitMs have passed; then the save fails. Where no lock file can be had
+// at all (the folder refuses it, is gone, or the disk is full), nothing will
+// change by waiting: the save fails at once, with the text of any file that
+// cannot be written.
 class FileLock {
 public:
     FileLock(const QString &file, const std::string &target) : m_path(target + ".lock")
@@ -122,7 +125,7 @@ public:
             case FileSystem::LockResult::NotAFile:
                 unableToWrite(file, "the lock file " + native(m_path) + " is not a regular file");
             case FileSystem::LockResult::CannotMake:
-                unableToWrite(file, "the lock file " + native(m_path) + " cannot be made" + whyNoLock());
+                unableToWrite(file);
             case FileSystem::LockResult::Busy:
                 break;
             }
@@ -136,20 +139,17 @@ public:
     FileLock &operator=(const FileLock &) = delete;
 
 private:
-    // What keeps the lock file from being made, where the folder tells.
-    std::string whyNoLock() const
-    {
-        const QFileInfo folder(QFileInfo(QString::fromStdString(m_path)).absolutePath());
-        if (!folder.exists())
-            return " (its folder does not exist)";
-        if (!folder.isWritable())
-            return " (its folder may not be written)";
-        return {};
-    }
-
     std::string m_path;
     FileSystem::Handle m_handle{};
 };
+
+std::uint64_t sizeOf(const layout::IniDocument &file)
+{
+    std::uint64_t size = 0;
+    for (const std::string_view piece : file.pieces())
+        size += piece.size();
+    return size;
+}
 
 } // namespace
 
@@ -196,6 +196,9 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
 
     layout::IniDocument file(std::move(stored));
     update(file);
+    // What Load would refuse is not written: the old file stays.
+    if (sizeOf(file) > layout::MaxLayoutFileBytes)
+        unableToWrite(path, TooLargeReason);
     if (!replaceWith(target, file, read == FileSystem::ReadResult::Read))
         unableToWrite(path);
 }

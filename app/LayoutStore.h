@@ -25,15 +25,20 @@ layout::IniDocument ReadLayoutFile(const QString &path);
 // raised. A file that cannot be read whole is not replaced (its contents
 // would be lost), nor is anything but a regular file, nor a file above
 // layout::MaxLayoutFileBytes, nor a file without any write permission, even
-// for a user who could write it (root).
+// for a user who could write it (root); nor is a file written that would be
+// above layout::MaxLayoutFileBytes (Load would refuse it): such a file and a
+// file too large to replace name the bound after the text.
 //
 // Copies of the program that share the file take turns: each update holds
 // a lock on <file>.lock from its read to its rename, <file> being the file
 // that is replaced (links followed), so every update starts from the newest
 // file, also when the copies' sys.ini are links to it. A lock that is not had
 // within a few seconds fails the update; a copy that dies lets go of its lock
-// with its process. Anything but a regular file of the lock's name, or a lock
-// file that cannot be made, fails the update at once, the message saying so.
+// with its process, and a lock file it left (also another user's) serves the
+// next one. Anything but a regular file of the lock's name fails the update
+// at once, the message saying so; so does a lock file that cannot be made
+// (the folder may not be written or is gone, the disk is full), with the
+// plain text, as the file itself would.
 // Holding the lock, an update also removes the temporary files that a
 // crashed update left (<file>.cafelayout-XXXXXX).
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update);

@@ -15,6 +15,7 @@
 #include "SpeedButton.h"
 #include "Splitter.h"
 #include "StationMarker.h"
+#include "SystemText.h"
 
 #include "CountCheck.h"
 #include "DragRule.h"
@@ -34,6 +35,20 @@
 TForm1 *Form1 = nullptr;
 
 namespace {
+
+// A text of the layout file as the window shows it: UTF-8 in a file with a
+// byte-order mark, otherwise in the system's code page. Only a caption that
+// is an identifier (ASCII, the same bytes in every code page) gets a name and
+// so a section: a caption that came from the file goes back as its bytes.
+QString FromLayoutFileText(const layout::IniDocument &file, const std::string &text)
+{
+    return file.textIsUtf8() ? QString::fromStdString(text) : FromSystemCodePage(text);
+}
+
+std::string ToLayoutFileText(const layout::IniDocument &file, const QString &text)
+{
+    return file.textIsUtf8() ? text.toStdString() : ToSystemCodePage(text);
+}
 
 // Where the next generated marker goes; set afresh by every generation.
 int PlaceLeft = 0;
@@ -295,16 +310,18 @@ void TForm1::SpeedButton1Click(QObject *)
 {
     const layout::IniDocument file = ReadLayoutFile(LayoutFilePath());
     ClearLayout();
-    const layout::LoadedLayout loaded = layout::loadLayout(file, ControlNames);
+    const layout::LoadedLayout loaded = layout::loadLayout(file, ControlNames, [](std::string_view text) {
+        return FromSystemCodePage(text).toStdString();
+    });
     for (const layout::MarkerRecord &record : loaded.markers) {
         StationMarker *marker = MakeMarker();
-        marker->SetCaption(QString::fromStdString(record.caption));
-        marker->setObjectName(QString::fromStdString(record.name));
+        marker->SetCaption(FromLayoutFileText(file, record.caption));
+        marker->setObjectName(FromLayoutFileText(file, record.name));
         setBounds(marker, record.left, record.top, record.width, record.height);
     }
     if (loaded.refusedCaption) {
         StationMarker *marker = MakeMarker();
-        marker->SetCaption(QString::fromStdString(*loaded.refusedCaption));
+        marker->SetCaption(FromLayoutFileText(file, *loaded.refusedCaption));
         marker->setGeometry(QRect(QPoint(0, 0), NewLabelSize));
     }
     if (!loaded.error.empty())
@@ -423,10 +440,14 @@ void ClearLayout()
 
 void SaveLayout()
 {
-    std::vector<layout::MarkerRecord> records;
-    for (const StationMarker *marker : Form1->Markers()) {
-        records.push_back({marker->Caption().toStdString(), marker->objectName().toStdString(),
-                           marker->x(), marker->y(), marker->width(), marker->height()});
-    }
-    UpdateLayoutFile(LayoutFilePath(), [&](layout::IniDocument &file) { layout::saveLayout(records, file); });
+    const QList<StationMarker *> markers = Form1->Markers();
+    UpdateLayoutFile(LayoutFilePath(), [&](layout::IniDocument &file) {
+        std::vector<layout::MarkerRecord> records;
+        for (const StationMarker *marker : markers) {
+            records.push_back({ToLayoutFileText(file, marker->Caption()), ToLayoutFileText(file, marker->objectName()),
+                               marker->x(), marker->y(), marker->width(), marker->height()});
+        }
+        layout::saveLayout(records, file);
+    });
 }
+

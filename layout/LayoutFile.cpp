@@ -54,7 +54,8 @@ void saveLayout(std::span<const MarkerRecord> markers, IniDocument &file)
     file.write(entries);
 }
 
-LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames)
+LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames,
+                        const TextToUtf8 &shown)
 {
     LoadedLayout loaded;
     constexpr std::array<std::string_view, 5> MarkerKeys{"Caption", "Left", "Top", "Width", "Height"};
@@ -95,7 +96,8 @@ LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> co
         std::string caption = values[first].value_or("");
         if (auto error = componentNameError(caption, taken)) {
             loaded.refusedCaption = std::move(caption);
-            loaded.error = visibleInMessage(std::move(*error));
+            // The message's own words are ASCII, the same in every code page.
+            loaded.error = visibleInMessage(shown && !file.textIsUtf8() ? shown(*error) : std::move(*error));
             break;
         }
         if (!caption.empty())

@@ -3,6 +3,7 @@
 #include "IniDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,7 +50,15 @@ struct LoadedLayout {
     std::string error;
 };
 
-// `controlNames` are the window's own component names, which no marker may take.
-LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames);
+// The file's text as UTF-8, for a message: the caller knows the code page of
+// a file without a byte-order mark.
+using TextToUtf8 = std::function<std::string(std::string_view)>;
+
+// `controlNames` are the window's own component names, which no marker may
+// take. The markers' captions and names are the file's bytes (UTF-8 where
+// the file has a mark); the error is UTF-8, the refused caption in it as
+// `shown` makes it (taken as UTF-8 already when none is given).
+LoadedLayout loadLayout(const IniDocument &file, std::span<const std::string> controlNames,
+                        const TextToUtf8 &shown = {});
 
 } // namespace layout

@@ -127,6 +127,10 @@ private slots:
     void notRegularFiles();
     void crashBeforeRenameLeavesNothingForLong();
     void lockHeldByAnotherCopy();
+    void lockOfAnotherUser_data();
+    void lockOfAnotherUser();
+    void saveNeverWritesWhatLoadRefuses_data();
+    void saveNeverWritesWhatLoadRefuses();
     void lockFileNotAFile_data();
     void lockFileNotAFile();
     void readOnlyFolderLinkingWritableFile();
@@ -298,20 +302,25 @@ void TestLayoutStore::refusedWrites_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("unprivileged"); // run the write as nobody
-    QTest::addColumn<QString>("noLock"); // why the lock file cannot be made beside the file
-    QTest::newRow("read-only file") << "read-only file" << false << "";
-    QTest::newRow("read-only file, unprivileged") << "read-only file" << true << "";
-    QTest::newRow("folder in the file's place") << "folder" << false << "";
-    QTest::newRow("missing folder") << "missing folder" << false << "its folder does not exist";
-    QTest::newRow("read-only folder, unprivileged") << "read-only folder" << true << "its folder may not be written";
-    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true << "";
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only file") << "read-only file" << false << false;
+    QTest::newRow("read-only file, unprivileged") << "read-only file" << true << false;
+    QTest::newRow("folder in the file's place") << "folder" << false << false;
+    QTest::newRow("missing folder") << "missing folder" << false << false;
+    QTest::newRow("read-only folder, unprivileged") << "file" << true << true;
+    QTest::newRow("read-only file in a read-only folder, unprivileged") << "read-only file" << true << true;
+    QTest::newRow("unreadable file, unprivileged") << "unreadable file" << true << false;
+    QTest::newRow("unreadable file in a read-only folder, unprivileged") << "unreadable file" << true << true;
 }
 
+// Every cause a file cannot be written for gives the same plain text, also
+// where the lock file is the first thing that fails (a folder that may not
+// be written, or is gone), and at once: nothing waits on what will not change.
 void TestLayoutStore::refusedWrites()
 {
     QFETCH(QString, fault);
     QFETCH(bool, unprivileged);
-    QFETCH(QString, noLock);
+    QFETCH(bool, readOnlyFolder);
     if (unprivileged && !runningAsRoot() && fault != "read-only file")
         QSKIP("switching to another user needs root");
 
@@ -328,13 +337,11 @@ void TestLayoutStore::refusedWrites()
         QCOMPARE(chown(path.toLocal8Bit().constData(), Nobody, Nobody), 0);
     }
     const mode_t fileMode = fault == "read-only file" ? 0444 : fault == "unreadable file" ? 0200 : 0644;
-    const mode_t folderMode = fault == "read-only folder" ? 0555 : 0755;
     if (QFileInfo(path).isFile())
         QCOMPARE(chmod(path.toLocal8Bit().constData(), fileMode), 0);
-    QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), folderMode), 0);
+    QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), readOnlyFolder ? 0555 : 0755), 0);
 
-    const QString expected = "Unable to write to " + target
-        + (noLock.isEmpty() ? QString() : ": the lock file " + target + ".lock cannot be made (" + noLock + ")");
+    const QString expected = "Unable to write to " + target;
     // A file that is there but cannot be read is named by Load too.
     const auto loadError = [&]() -> QString {
         try {
@@ -347,7 +354,12 @@ void TestLayoutStore::refusedWrites()
     const QString expectedLoad = fault == "unreadable file" ? "Unable to read " + target
         : fault == "folder"                                 ? "Unable to read " + target + ": not a regular file"
                                                             : QString();
-    const auto refused = [&] { return setLeft(target, 240) == expected && loadError() == expectedLoad; };
+    const auto refused = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const bool refusedAtOnce = setLeft(target, 240) == expected && timer.elapsed() < 2000;
+        return refusedAtOnce && loadError() == expectedLoad;
+    };
     if (unprivileged && runningAsRoot())
         QCOMPARE(runAsNobody(refused), 0);
     else
@@ -530,6 +542,105 @@ void TestLayoutStore::lockHeldByAnotherCopy()
     QVERIFY(holder.waitForFinished(30000));
     QCOMPARE(setLeft(path, 240), QString());
     QVERIFY(contents(path).contains("Left=240\r\n"));
+    QCOMPARE(othersIn(dir->path()), QStringList());
+}
+
+void TestLayoutStore::lockOfAnotherUser_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("left behind by a killed copy") << false;
+    QTest::newRow("held by a copy") << true;
+}
+
+// A lock file of another user (mode 0644, root's here), in a folder every
+// user may write: left behind by a killed copy, it serves this user's save
+// at once; held by a running copy, it is waited for and then fails the save,
+// as any held lock.
+void TestLayoutStore::lockOfAnotherUser()
+{
+    QFETCH(bool, held);
+    if (!runningAsRoot())
+        QSKIP("the test runs as the user nobody only from root");
+    store(path, Layout);
+    const QString lock = path + ".lock";
+    QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0777), 0);
+    QCOMPARE(chmod(path.toLocal8Bit().constData(), 0666), 0);
+    QProcess holder;
+    if (held) {
+        holder.start(LAYOUTFILE_CLIENT, {path, "hold-lock"});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("holding"));
+    } else {
+        store(lock, "");
+    }
+    QCOMPARE(chmod(lock.toLocal8Bit().constData(), 0644), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    const int saved =
+        runAsNobody([&] { return setLeft(path, 240) == (held ? "Unable to write to " + path : QString()); });
+    const qint64 elapsed = timer.elapsed();
+    if (held) {
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(30000));
+    }
+    QCOMPARE(saved, 0);
+    if (held) {
+        QVERIFY(elapsed >= 2000); // waited for the copy that holds it
+        QCOMPARE(contents(path), Layout);
+    } else {
+        QVERIFY2(elapsed < 2000, "the lock left behind is not waited on");
+        QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
+        QCOMPARE(othersIn(dir->path()), QStringList()); // the old lock file went with the save
+    }
+}
+
+void TestLayoutStore::saveNeverWritesWhatLoadRefuses_data()
+{
+    QTest::addColumn<qint64>("below"); // how far below the bound the file is
+    QTest::addColumn<int>("markers");  // OK with this many
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("at the bound, a save that adds") << qint64(0) << 1 << false;
+    QTest::newRow("100 bytes below, OK with 60") << qint64(100) << 60 << false;
+    QTest::newRow("at the bound, a save of the same size") << qint64(0) << 0 << true;
+}
+
+// A save whose file would be larger than Load reads is refused before
+// anything is written, saying why; the file stays as it was (not replaced).
+// One that stays within the bound is written.
+void TestLayoutStore::saveNeverWritesWhatLoadRefuses()
+{
+    QFETCH(qint64, below);
+    QFETCH(int, markers);
+    QFETCH(bool, saved);
+    const QByteArray head = "[sys]\r\ncount=1\r\n; ";
+    store(path, head);
+    QVERIFY(QFile::resize(path, qint64(layout::MaxLayoutFileBytes) - below)); // the rest a comment of NULs
+    struct stat before {};
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &before), 0);
+
+    std::vector<layout::MarkerRecord> records;
+    for (int n = 1; n <= markers; ++n)
+        records.push_back({"PC" + std::to_string(n), "PC" + std::to_string(n), 10, 10, 50, 30});
+    QString error;
+    try {
+        UpdateLayoutFile(path, [&](layout::IniDocument &file) { layout::saveLayout(records, file); });
+    } catch (const AppError &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    struct stat after {};
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
+    QVERIFY(std::uint64_t(after.st_size) <= layout::MaxLayoutFileBytes);
+    if (saved) {
+        QCOMPARE(error, QString());
+        QCOMPARE(ReadLayoutFile(path).readInteger("sys", "count", -1), markers + 1);
+    } else {
+        QCOMPARE(error, "Unable to write to " + path + ": larger than 256 MiB");
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(contents(path).left(head.size()), head);
+    }
     QCOMPARE(othersIn(dir->path()), QStringList());
 }
 
