@@ -135,7 +135,9 @@ dist-windows: windows
 	./scripts/dist-windows.sh $(WINDOWS_DIR) $(DIST_OUT)
 
 # The Linux program is built too: a Windows test compares the two windows.
+# Wine takes the code page 950 of the Big5 tests from the zh_TW locale.
 test-windows: packages-test build dist-windows
+	./scripts/zh-tw-locale.sh
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	./tests/dist/same-bytes.sh $(WINDOWS_ZIP) build-windows-again \
 		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again WINDOWS_TARGET=cafelayout DIST_OUT=build-windows-again/out

@@ -12,6 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int DesignMode = 0;
@@ -54,6 +58,23 @@ QString describe(const QList<Expected> &markers)
     return parts.join("; ");
 }
 
+// UTF-8 text as a file in UTF-16 of that order holds it, mark first.
+QByteArray utf16File(const QByteArray &utf8, const QByteArray &order)
+{
+    const bool big = order == "BE";
+    QByteArray bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : QString::fromUtf8(utf8).toStdU16String()) {
+        bytes += char(big ? unit >> 8 : unit & 0xFF);
+        bytes += char(big ? unit & 0xFF : unit >> 8);
+    }
+    return bytes;
+}
+
+// The worked example as an operator's editor may quote it.
+const QByteArray QuotedExample = crlf("[sys]\ncount=\"3\"\n"
+                                      "[PC1]\nCaption=\"PC1\"\nLeft=\"10\"\nTop='10'\nWidth=\"50\"\nHeight= \"30\" \n"
+                                      "[PC2]\nCaption='PC2'\nLeft=\"65\"\nTop=\"10\"\nWidth=\"50\"\nHeight=\"30\"\n");
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Expected>)
@@ -71,6 +92,10 @@ private slots:
     void loadCases_data();
     void loadCases();
 
+    void quotedLayoutLoadsAndSaves();
+    void unicodeFile_data();
+    void unicodeFile();
+    void big5CaptionShownAndKept();
     void loadedNamesFollowTheCaption();
     void fewerMarkersLeaveOlderSections();
     void resetThenSave();
@@ -196,6 +221,11 @@ void TestSaveLoad::loadCases_data()
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=PC") + QByteArray(1, '\0') + crlf("1\n")
         << QList<Expected>{{QString("PC") + QChar(0) + "1", "", {0, 0, 65, 17}}}
         << QString::fromUtf8("''PC\u24001'' is not a valid component name.");
+    QTest::newRow("quoted values")
+        << QuotedExample << QList<Expected>{pc1, {"PC2", "PC2", {65, 10, 50, 30}}} << "";
+    QTest::newRow("quoted caption that is no name")
+        << crlf("[sys]\ncount='2'\n[PC1]\nCaption=\"PC 1\"\n") << QList<Expected>{{"PC 1", "", {0, 0, 65, 17}}}
+        << "''PC 1'' is not a valid component name.";
     QTest::newRow("markup caption is refused as text")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=<b>x</b>\n") << QList<Expected>{{"<b>x</b>", "", {0, 0, 65, 17}}}
         << "''<b>x</b>'' is not a valid component name.";
@@ -228,6 +258,77 @@ void TestSaveLoad::loadCases()
     QCOMPARE(QFile::exists(layoutFile()), !file.isNull());
     if (!file.isNull())
         QCOMPARE(readLayoutFile(), file);
+}
+
+// Quoted values load as the profile reader reads them, and a save after such
+// a Load keeps the layout, writing the values it writes without quotes.
+void TestSaveLoad::quotedLayoutLoadsAndSaves()
+{
+    writeLayoutFile(QuotedExample);
+    QVERIFY(!clickLoad().seen);
+    QCOMPARE(form->Markers().size(), 2);
+    QVERIFY(!clickSave().seen);
+    QCOMPARE(readLayoutFile(), QByteArray(WorkedExample).replace("Height=30\r\n[PC2]", "Height= 30\r\n[PC2]"));
+}
+
+void TestSaveLoad::unicodeFile_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::newRow("UTF-16 LE (Notepad's Unicode)") << QByteArray("LE");
+    QTest::newRow("UTF-16 BE") << QByteArray("BE");
+}
+
+// A UTF-16 file loads every marker; a save writes it back in the same
+// UTF-16, mark first, only the changed values different; Load gives the
+// markers back from it.
+void TestSaveLoad::unicodeFile()
+{
+    QFETCH(QByteArray, order);
+    const QByteArray text = "; \xE7\xB6\xB2\xE5\x92\x96\r\n" + WorkedExample; // a comment: 網咖
+    writeLayoutFile(utf16File(text, order));
+    QVERIFY(!clickLoad().seen);
+    QCOMPARE(describe(form->Markers()), "PC1/PC1@10,10 50x30; PC2/PC2@65,10 50x30");
+
+    form->Markers()[1]->move(240, 120);
+    QVERIFY(!clickSave().seen);
+    QByteArray expected = text;
+    expected.replace("Left=65\r\nTop=10", "Left=240\r\nTop=120");
+    QCOMPARE(readLayoutFile(), utf16File(expected, order));
+
+    QVERIFY(!clickLoad().seen);
+    QCOMPARE(describe(form->Markers()), "PC1/PC1@10,10 50x30; PC2/PC2@240,120 50x30");
+    QVERIFY(!pressOk(*form, "3").seen); // a section added, in UTF-16 too
+    QVERIFY(readLayoutFile().startsWith(utf16File("; ", order)));
+    QVERIFY(readLayoutFile().contains(utf16File("\r\n[PC3]\r\nCaption=PC3\r\nLeft=120\r\n", order).mid(2)));
+}
+
+// A caption in the system's code page: Big5 under the code page 950 of a
+// Traditional Chinese Windows (run so by tst_saveload_cp950) shows as 包廂1;
+// Linux takes the file as UTF-8, which these bytes are not. It is refused as
+// a name either way, and a save leaves its bytes as they are.
+void TestSaveLoad::big5CaptionShownAndKept()
+{
+    const QByteArray big5 = "\xA5\x5D\xB4\x5B" "1";
+#ifdef Q_OS_WIN
+    if (GetACP() != 950)
+        QSKIP("needs the ANSI code page 950 (tst_saveload_cp950)");
+    const QString shown = QString::fromUtf8("\xE5\x8C\x85\xE5\xBB\x82" "1"); // 包廂1
+#else
+    const QString shown = QString::fromUtf8(big5);
+#endif
+    const QByteArray file = crlf("[sys]\ncount=3\n[PC1]\nCaption=PC1\nLeft=10\n[PC2]\nCaption=") + big5
+        + crlf("\nLeft=65\n");
+    writeLayoutFile(file);
+    const SeenBox load = clickLoad();
+    QCOMPARE(load.text, "''" + shown + "'' is not a valid component name.");
+    QCOMPARE(form->Markers().size(), 2);
+    QCOMPARE(form->Markers()[1]->Caption(), shown);
+
+    form->Markers()[0]->move(30, 40);
+    QVERIFY(!clickSave().seen);
+    QByteArray expected = file;
+    expected.replace("Caption=PC1\r\nLeft=10\r\n", "Caption=PC1\r\nLeft=30\r\nTop=40\r\nWidth=0\r\nHeight=0\r\n");
+    QCOMPARE(readLayoutFile(), expected);
 }
 
 void TestSaveLoad::loadedNamesFollowTheCaption()
