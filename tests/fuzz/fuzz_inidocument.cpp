@@ -6,6 +6,11 @@
 // agree with the model, and the bytes read back the same way when parsed
 // again. Parsing alone must give back the input unchanged. At the end, all
 // the writes made in one call and all the reads in one call must agree too.
+//
+// A file that starts with a UTF-16 mark is modelled in its text: the model
+// holds its units as UTF-8 (a plain decoder below), and the document's bytes
+// must decode to the model's text, in the same order, mark first, any odd
+// last byte still last. Names and values written into it are ASCII.
 
 #include "IniDocument.h"
 #include "IntText.h"
@@ -65,6 +70,48 @@ bool sameName(std::string_view a, std::string_view b)
             return false;
     }
     return true;
+}
+
+void appendUtf8(std::string &out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | code >> 6);
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | code >> 12);
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | code >> 18);
+        out += char(0x80 | (code >> 12 & 0x3F));
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The units of a UTF-16 file (mark included) as UTF-8 text, a surrogate
+// without its partner as its own three bytes; the odd last byte, if any, apart.
+std::string decodedUtf16(std::string_view bytes, bool big, std::string &oddByte)
+{
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const std::uint32_t a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(big ? (a << 8 | b) : (b << 8 | a));
+    }
+    oddByte = bytes.size() % 2 ? std::string(bytes.substr(bytes.size() - 1)) : std::string();
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const bool high = units[i] >= 0xD800 && units[i] < 0xDC00;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            appendUtf8(text, 0x10000 + ((units[i] - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(text, units[i]);
+        }
+    }
+    return text;
 }
 
 struct Line {
@@ -135,6 +182,9 @@ struct Model {
         for (std::size_t i = first + 1; i < end; ++i) {
             std::string_view k, v;
             if (keyLine(lines[i].text, k, v) && sameName(k, trimmed(key))) {
+                // One matching pair of quotes comes off.
+                if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                    v = v.substr(1, v.size() - 2);
                 value = std::string(v.substr(0, layout::IniDocument::MaxValueLength));
                 return true;
             }
@@ -185,11 +235,12 @@ struct Model {
 
 // Names and values as the program writes them: one line, no blanks at the
 // ends, no "=" in a key, no "]" in a section name, keys that read as keys.
-std::string cleaned(std::string text, std::string_view forbidden)
+std::string cleaned(std::string text, std::string_view forbidden, bool asciiOnly)
 {
     std::string out;
     for (char c : text) {
-        if (c != '\r' && c != '\n' && forbidden.find(c) == std::string_view::npos)
+        if (c != '\r' && c != '\n' && forbidden.find(c) == std::string_view::npos
+            && !(asciiOnly && static_cast<unsigned char>(c) >= 0x80))
             out += c;
     }
     return std::string(trimmed(out));
@@ -241,7 +292,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     layout::IniDocument doc(text);
     check(doc.bytes() == text, "parsing keeps the bytes");
-    Model model(text);
+    const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+    const bool big = text.starts_with("\xFE\xFF");
+    std::string oddByte;
+    Model model(utf16 ? decodedUtf16(text, big, oddByte) : text);
+    // The document's bytes hold the model's text, in the file's encoding.
+    const auto agrees = [&](const std::string &bytes) {
+        if (!utf16)
+            return bytes == model.bytes();
+        std::string odd;
+        return bytes.substr(0, 2) == text.substr(0, 2) && decodedUtf16(bytes, big, odd) == model.bytes()
+            && odd == oddByte;
+    };
     std::vector<layout::IniDocument::Entry> writes; // every write, for one call at the end
     std::vector<std::string> readNames;              // section, key, section, key, ...
 
@@ -251,16 +313,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string section = pickName(stepInput, model);
         std::string key = pickName(stepInput, model);
         if (write) {
-            section = cleaned(section, "]");
-            key = cleaned(key, "=");
+            section = cleaned(section, "]", utf16);
+            key = cleaned(key, "=", utf16);
             if (key.empty() || key.front() == ';' || key.front() == '#' || key.front() == '['
                 || key.starts_with("\xEF\xBB\xBF"))
                 key.insert(0, "k");
-            const std::string value = cleaned(stepInput.ConsumeRandomLengthString(16), "");
+            const std::string value = cleaned(stepInput.ConsumeRandomLengthString(16), "", utf16);
             doc.writeString(section, key, value);
             model.write(section, key, value);
             writes.push_back({section, key, value});
-            check(doc.bytes() == model.bytes(), "write agrees with the model");
+            check(agrees(doc.bytes()), "write agrees with the model");
         }
         compareReads(doc, model, section, key);
         readNames.push_back(section);
