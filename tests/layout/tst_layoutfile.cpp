@@ -84,6 +84,8 @@ private slots:
 
     void loadRefusedCaption_data();
     void loadRefusedCaption();
+    void refusedCaptionShownInItsCodePage_data();
+    void refusedCaptionShownInItsCodePage();
 
     void saveFewerMarkers_data();
     void saveFewerMarkers();
@@ -200,6 +202,31 @@ void TestLayoutFile::loadRefusedCaption()
     QCOMPARE(QByteArray::fromStdString(loaded.error), error);
     QCOMPARE(loaded.refusedCaption, std::optional<std::string>(secondCaption.toStdString()));
     QCOMPARE(loaded.markers, (Markers{{"PC1", "PC1", 10, 10, 50, 30}}));
+}
+
+void TestLayoutFile::refusedCaptionShownInItsCodePage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("error");
+    const QByteArray lines = "[sys]\r\ncount=2\r\n[PC1]\r\nCaption=";
+    QTest::newRow("no mark: the system's code page")
+        << lines + "Caf\xE9\r\n" << QByteArray("''Caf\xC3\xA9'' is not a valid component name");
+    QTest::newRow("no mark, NUL kept through it")
+        << lines + QByteArray("\xE9\0" "1\r\n", 5) << QByteArray("''\xC3\xA9\xE2\x90\x80" "1'' is not a valid component name");
+    QTest::newRow("UTF-8 mark: UTF-8 as it is")
+        << "\xEF\xBB\xBF" + lines + "Caf\xC3\xA9\r\n" << QByteArray("''Caf\xC3\xA9'' is not a valid component name");
+}
+
+// The refused caption shows in the error as the system reads the file's
+// bytes (here a code page of one byte a character, as Latin-1), unless the
+// file's mark says UTF-8.
+void TestLayoutFile::refusedCaptionShownInItsCodePage()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, error);
+    const auto latin1 = [](std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString(); };
+    const layout::LoadedLayout loaded = layout::loadLayout(IniDocument(view(file)), NoControls, latin1);
+    QCOMPARE(QByteArray::fromStdString(loaded.error), error);
 }
 
 void TestLayoutFile::saveFewerMarkers_data()
