@@ -86,7 +86,6 @@ bool retriedWhileBusy(Call call, bool (*isBusy)(DWORD) = busy)
         if (retry == Retries || !isBusy(error))
             return false;
         Sleep(PauseMs);
-        SetLastError(error);
     }
 }
 

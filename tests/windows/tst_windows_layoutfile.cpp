@@ -5,11 +5,13 @@
 // and folders past the 260-character limit.
 #include "AppError.h"
 #include "ExtendedPath.h"
+#include "FileSystem.h"
 #include "LayoutFileKit.h"
 #include "LayoutStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,7 +117,11 @@ private slots:
     void readOnlyRefused();
     void busyFile_data();
     void busyFile();
+    void heldWhenTheSaveStarts_data();
+    void heldWhenTheSaveStarts();
+    void readOnlyLockLeftBehind();
     void fullDiskKeepsOldFile();
+    void readOnlyDiskAnswersAtOnce();
 
     void killedMidSaveTearsNothing();
     void twoCopiesTakeTurns();
@@ -330,6 +336,90 @@ void TestWindowsLayoutFile::busyFile()
         QCOMPARE(contents(path), Layout);
     }
     QCOMPARE(othersIn(dir->path()).join(" "), QString());
+}
+
+void TestWindowsLayoutFile::heldWhenTheSaveStarts_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("no sharing, 500 ms") << 500;
+    QTest::newRow("no sharing, 10 s") << 10000;
+}
+
+// Another program holds the file with no sharing at all when the save
+// begins, so that even its read is refused: the read is tried again as the
+// rename is. A hold of half a second delays the save; a hold of seconds
+// fails it, the file unchanged byte for byte.
+void TestWindowsLayoutFile::heldWhenTheSaveStarts()
+{
+    QFETCH(int, holdMs);
+    store(path, Layout);
+    QProcess holder;
+    holder.start(helper("filehold.exe"), {QDir::toNativeSeparators(path), "none", QString::number(holdMs)});
+    QVERIFY(holder.waitForStarted(30000));
+    holder.write("\n");
+    QCOMPARE(nextLine(holder), QByteArray("holding"));
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString error = setLeft(path, 240);
+    const qint64 elapsed = timer.elapsed();
+    if (holdMs >= 1000)
+        holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    qInfo("held %d ms with no sharing: the save answered after %lld ms", holdMs, elapsed);
+    if (holdMs < 1000) {
+        QCOMPARE(error, QString());
+        QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
+    } else {
+        QCOMPARE(error, unableToWrite(path));
+        QCOMPARE(contents(path), Layout);
+    }
+    QCOMPARE(othersIn(dir->path()).join(" "), QString());
+}
+
+// A lock file left behind that is marked read-only (as one of another user
+// would refuse writing) does not stop the next save: the lock needs the file
+// open for reading only. (Wine run as root opens it for writing all the
+// same, and the save then removes it with its own lock.)
+void TestWindowsLayoutFile::readOnlyLockLeftBehind()
+{
+    store(path, Layout);
+    const QString lock = path + ".lock";
+    store(lock, "");
+    QVERIFY(SetFileAttributesW(native(lock).c_str(), FILE_ATTRIBUTE_READONLY));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(setLeft(path, 240), QString());
+    QVERIFY2(timer.elapsed() < 2000, "the lock left behind is not waited on");
+    QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
+    SetFileAttributesW(native(lock).c_str(), FILE_ATTRIBUTE_NORMAL);
+    QFile::remove(lock);
+}
+
+// Run by small-disk.sh --read-only, which mounts a file system holding a
+// sys.ini read-only and names it in CAFELAYOUT_SMALL_DISK: no lock file can
+// be made there, which no wait would change. The save fails at once
+// (CannotMake, not Busy, which would be waited on for 3 s) with the plain
+// text, and the file is left as it is.
+void TestWindowsLayoutFile::readOnlyDiskAnswersAtOnce()
+{
+    const QString disk = qEnvironmentVariable("CAFELAYOUT_SMALL_DISK");
+    if (disk.isEmpty())
+        QSKIP("needs a read-only file system (run by small-disk.sh --read-only)");
+    const QString file = QDir(disk).filePath("sys.ini");
+    const QByteArray before = contents(file);
+    QVERIFY(!before.isEmpty());
+
+    FileSystem::Handle handle{};
+    QCOMPARE(FileSystem::TryLock((file + ".lock").toStdString(), handle), FileSystem::LockResult::CannotMake);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(setLeft(file, 240), unableToWrite(file));
+    const qint64 elapsed = timer.elapsed();
+    qInfo("a save on a read-only disk answered after %lld ms", elapsed);
+    QVERIFY2(elapsed < 2000, "refused at once, not waited on as a busy lock");
+    QCOMPARE(contents(file), before);
+    QCOMPARE(othersIn(disk).join(" "), QString());
 }
 
 // Run by small-disk.sh, which mounts a small file system and names it in
