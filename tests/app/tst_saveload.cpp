@@ -207,9 +207,15 @@ void TestSaveLoad::loadCases_data()
     QTest::newRow("caption starting with a digit")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=1PC\n") << QList<Expected>{{"1PC", "", {0, 0, 65, 17}}}
         << "''1PC'' is not a valid component name.";
+#ifndef Q_OS_WIN
+    // Without a mark, the system's code page: UTF-8 on Linux (big5CaptionShownAndKept has Windows').
     QTest::newRow("caption with non-ASCII letters")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=電腦1\nLeft=5\n") << QList<Expected>{{"電腦1", "", {0, 0, 65, 17}}}
         << "''電腦1'' is not a valid component name.";
+#endif
+    QTest::newRow("caption with non-ASCII letters, UTF-8 mark")
+        << "\xEF\xBB\xBF" + crlf("[sys]\ncount=2\n[PC1]\nCaption=電腦1\nLeft=5\n")
+        << QList<Expected>{{"電腦1", "", {0, 0, 65, 17}}} << "''電腦1'' is not a valid component name.";
     QTest::newRow("repeated caption")
         << crlf("[sys]\ncount=4\n") + pc1Section + crlf("[PC2]\nCaption=PC1\nLeft=65\n[PC3]\nCaption=PC3\n")
         << QList<Expected>{pc1, {"PC1", "", {0, 0, 65, 17}}} << "A component named PC1 already exists.";
