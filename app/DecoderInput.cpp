@@ -14,9 +14,19 @@ DecoderInput::DecoderInput(std::string_view bytes, std::chrono::nanoseconds cpuT
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
+bool DecoderInput::pastItsTime()
+{
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    if (now < m_nextLook)
+        return false; // at most that much processor time since the last look
+    m_nextLook = now + milliseconds(5);
+    return ThisThreadCpuTime() >= m_cpuTimeEnd;
+}
+
 qint64 DecoderInput::readData(char *data, qint64 maxSize)
 {
-    if (m_stopped || m_calledOff.load(std::memory_order_relaxed) || ThisThreadCpuTime() >= m_cpuTimeEnd) {
+    if (m_stopped || m_calledOff.load(std::memory_order_relaxed) || pastItsTime()) {
         m_stopped = true;
         return -1;
     }

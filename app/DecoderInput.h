@@ -28,8 +28,15 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    bool pastItsTime();
+
     std::string_view m_bytes;
     std::chrono::nanoseconds m_cpuTimeEnd;
+    // A thread's processor time takes a system call to read (4 µs on a busy
+    // virtual machine), against a few nanoseconds for the clock, and some
+    // decoders read a few bytes at a time: it is read again only once the
+    // clock, which runs at least as fast, has moved on by a few milliseconds.
+    std::chrono::steady_clock::time_point m_nextLook;
     const std::atomic<bool> &m_calledOff;
     bool m_stopped = false;
 };
