@@ -84,10 +84,10 @@ DecoderBytes png(std::span<char> file)
     while (chunks.next(chunk) == PartStep::Part) {
         const bool critical = (static_cast<unsigned char>(chunk.type[0]) & 0x20) == 0;
         const bool keep = critical || (keptAncillary(chunk.type) && std::find(given.begin(), given.end(), chunk.type) == given.end());
-        if (!critical && keep)
+        if (keep && !critical) {
             given.emplace_back(chunk.type);
-        if (keep && !critical)
             largest = std::max(largest, chunk.data.size());
+        }
         const bool last = chunk.type == "IEND";
         // The type is read before the move: the move may write over it.
         if (keep)
