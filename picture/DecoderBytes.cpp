@@ -72,6 +72,12 @@ private:
     std::size_t m_size = 0;
 };
 
+// A PNG colour profile comes packed; the decoder unpacks it up to its own
+// bound on any chunk's memory, and its caller keeps a copy. Packed data
+// unpacks to at most 1032 times its size.
+constexpr std::uint64_t MaxUnpackedProfile = 8000000;
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
 DecoderBytes png(std::span<char> file)
 {
     const Bytes b(file.data(), file.size());
@@ -79,6 +85,7 @@ DecoderBytes png(std::span<char> file)
     kept.keep(0, 8);
     std::vector<std::string> given; // copies: a kept chunk's bytes may be moved over later
     std::size_t largest = 0;
+    std::uint64_t profile = 0; // unpacked
     PngChunks chunks(b);
     FilePart chunk;
     while (chunks.next(chunk) == PartStep::Part) {
@@ -88,6 +95,8 @@ DecoderBytes png(std::span<char> file)
             given.emplace_back(chunk.type);
             largest = std::max(largest, chunk.data.size());
         }
+        if (keep && chunk.type == "iCCP")
+            profile = std::min<std::uint64_t>(MaxUnpackedProfile, MaxDeflateRatio * std::uint64_t(chunk.data.size()));
         const bool last = chunk.type == "IEND";
         // The type is read before the move: the move may write over it.
         if (keep)
@@ -95,7 +104,7 @@ DecoderBytes png(std::span<char> file)
         if (last)
             break;
     }
-    return {kept.size(), std::int64_t(largest)};
+    return {kept.size(), std::int64_t(largest + 2 * profile)};
 }
 
 // The segments kept, each with the coded data that follows a scan's header.

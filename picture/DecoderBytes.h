@@ -15,8 +15,9 @@ namespace picture {
 struct DecoderBytes {
     std::size_t size = 0; // the kept bytes, now at the front of the buffer
     // What the decoder copies of the metadata it is given, besides the file:
-    // a PNG's largest kept ancillary chunk (read whole into a buffer), a JPEG's Exif and colour profile (kept by the decoder, and
-    // joined again by its caller).
+    // a PNG's largest kept ancillary chunk (read whole into a buffer) and its
+    // colour profile unpacked, twice; a JPEG's Exif and colour profile (kept
+    // by the decoder, and joined again by its caller).
     std::int64_t copiedBytes = 0;
 };
 

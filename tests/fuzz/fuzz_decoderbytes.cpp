@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<char> buffer(file.begin(), file.end());
     const picture::DecoderBytes input = picture::keepDecoderBytes(buffer);
     check(input.size <= size, "kept bytes no more than the file");
-    check(input.copiedBytes >= 0 && std::uint64_t(input.copiedBytes) <= 2 * std::uint64_t(size), "copies bounded by the file");
+    // Twice the file at most, and twice the most a PNG colour profile unpacks to.
+    check(input.copiedBytes >= 0 && std::uint64_t(input.copiedBytes) <= 2 * std::uint64_t(size) + 2 * 8000000,
+          "copies bounded");
     const std::string_view kept(buffer.data(), input.size);
     if (file.starts_with("\x89PNG\r\n\x1A\n"))
         checkPng(file, kept);

@@ -119,6 +119,9 @@ void TestPictureBytes::decoderGetsAllButMetadata_data()
     QTest::newRow("PNG text before and after the pixels") << withChunks(png, text, text) << png << qint64(0);
     const QByteArray gamma = pngChunk("gAMA", bigEndian(45455));
     QTest::newRow("PNG gamma, kept once") << withChunks(png, gamma + gamma) << withChunks(png, gamma) << qint64(4);
+    // Unpacked by the decoder, and copied: 2 x 1032 x 30 bytes at most.
+    const QByteArray profile = pngChunk("iCCP", QByteArray("ICC\0\0", 5) + QByteArray(25, 'x'));
+    QTest::newRow("PNG colour profile") << withChunks(png, profile) << withChunks(png, profile) << qint64(30 + 2 * 1032 * 30);
     const QByteArray emptyPixels = pngChunk("IDAT", {});
     QTest::newRow("PNG, 1000 empty pixel chunks each before an empty text chunk")
         << withChunks(png, (emptyPixels + pngChunk("tEXt", {})).repeated(1000)) << withChunks(png, emptyPixels.repeated(1000))
