@@ -64,31 +64,71 @@ test-dist: dist packages-test build
 	./tests/dist/same-bytes.sh $(ARCHIVE) build-dist-again \
 		env DIST_BUILD=build-dist-again DIST_OUT=build-dist-again/out JOBS=$(JOBS) ./scripts/dist.sh
 
-# `make fuzz` builds the layout file's fuzz targets with libFuzzer and the
-# address and undefined-behaviour sanitizers, then runs them for FUZZ_SECONDS
-# in all (four fifths to the INI reader and writer, the rest to the integer
-# conversion). Corpora grow in build-fuzz/; any crash, leak, hang or failed
-# check stops the run and fails the target, leaving the input in build-fuzz/.
+# `make fuzz` builds the fuzz targets with libFuzzer and the address and
+# undefined-behaviour sanitizers, then runs them: the layout file's for
+# FUZZ_SECONDS in all (four fifths to the INI reader and writer, the rest to
+# the integer conversion), then the floor plan's for FUZZ_PICTURE_SECONDS
+# each: the header reader, the chunk and segment filter, the BMP run-length
+# walker, and the whole reading with Qt's decoders under the program's memory
+# bound (the process below 512 MB, no allocation over the 256 MB a picture may
+# take). `make fuzz-ci` runs every target for FUZZ_CI_SECONDS (60) instead.
+# Corpora grow in build-fuzz/; any crash, leak, hang, failed check or memory
+# beyond the bound stops the run and fails the target, leaving the input in
+# build-fuzz/.
 FUZZ_SECONDS ?= 600
+FUZZ_PICTURE_SECONDS ?= 300
+FUZZ_CI_SECONDS ?= 60
 FUZZ_DIR := build-fuzz
-FUZZ_CXXFLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Ilayout
+FUZZ_CXXFLAGS := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Ilayout -Ipicture
 FUZZ_RUN := -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+FUZZ_PICTURE_RUN := -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
+# A whole reading may take the decoders up to their time limit (10 s here);
+# ASan keeps little freed memory aside, so the process's size is the
+# program's own.
+FUZZ_DECODE_RUN := -timeout=60 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536 -print_final_stats=1
+FUZZ_DECODE_ENV := ASAN_OPTIONS=quarantine_size_mb=16 QT_QPA_PLATFORM=offscreen \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0
+PICTURE_SOURCES := picture/DecoderBytes.cpp picture/FileParts.cpp picture/PictureHeader.cpp picture/RunLength.cpp
+PICTURE_FUZZ_TARGETS := pictureheader decoderbytes runlength floorplan
 
-.PHONY: fuzz
+.PHONY: fuzz fuzz-ci fuzz-build fuzz-run
 
-fuzz:
-	./scripts/install-packages.sh clang libclang-rt-14-dev
-	mkdir -p $(FUZZ_DIR)/corpus-ini $(FUZZ_DIR)/corpus-inttext
+fuzz: fuzz-build
+	total=$(FUZZ_SECONDS); ints=$$((total / 5)); [ $$ints -ge 1 ] || ints=1; \
+	ini=$$((total - ints)); [ $$ini -ge 1 ] || ini=1; \
+	$(MAKE) --no-print-directory fuzz-run FUZZ_INI_SECONDS=$$ini FUZZ_INT_SECONDS=$$ints \
+		FUZZ_EACH_PICTURE_SECONDS=$(FUZZ_PICTURE_SECONDS)
+
+fuzz-ci: fuzz-build
+	$(MAKE) --no-print-directory fuzz-run FUZZ_INI_SECONDS=$(FUZZ_CI_SECONDS) FUZZ_INT_SECONDS=$(FUZZ_CI_SECONDS) \
+		FUZZ_EACH_PICTURE_SECONDS=$(FUZZ_CI_SECONDS)
+
+fuzz-build:
+	./scripts/install-packages.sh clang libclang-rt-14-dev pkg-config
+	mkdir -p $(FUZZ_DIR)/corpus-ini $(FUZZ_DIR)/corpus-inttext $(PICTURE_FUZZ_TARGETS:%=$(FUZZ_DIR)/corpus-%)
 	clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_inidocument.cpp layout/IniDocument.cpp layout/IntText.cpp \
 		-o $(FUZZ_DIR)/fuzz_inidocument
 	clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_inttext.cpp layout/IntText.cpp -o $(FUZZ_DIR)/fuzz_inttext
-	total=$(FUZZ_SECONDS); ints=$$((total / 5)); [ $$ints -ge 1 ] || ints=1; \
-	ini=$$((total - ints)); [ $$ini -ge 1 ] || ini=1; \
+	for target in pictureheader decoderbytes runlength; do \
+		clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_$$target.cpp $(PICTURE_SOURCES) -o $(FUZZ_DIR)/fuzz_$$target || exit 1; \
+	done
+	clang++ $(FUZZ_CXXFLAGS) -fPIC -Iapp tests/fuzz/fuzz_floorplan.cpp app/FloorPlanDecode.cpp app/DecoderInput.cpp \
+		app/ThreadCpuTime_posix.cpp $(PICTURE_SOURCES) $$(pkg-config --cflags --libs Qt6Gui) -o $(FUZZ_DIR)/fuzz_floorplan
+
+fuzz-run:
 	cd $(FUZZ_DIR) && \
-	./fuzz_inidocument $(FUZZ_RUN) -max_total_time=$$ini -dict=../tests/fuzz/ini.dict \
+	./fuzz_inidocument $(FUZZ_RUN) -max_total_time=$(FUZZ_INI_SECONDS) -dict=../tests/fuzz/ini.dict \
 		-artifact_prefix=ini- corpus-ini ../tests/fuzz/seeds-ini && \
-	./fuzz_inttext $(FUZZ_RUN) -max_total_time=$$ints -artifact_prefix=inttext- \
-		corpus-inttext ../tests/fuzz/seeds-inttext
+	./fuzz_inttext $(FUZZ_RUN) -max_total_time=$(FUZZ_INT_SECONDS) -artifact_prefix=inttext- \
+		corpus-inttext ../tests/fuzz/seeds-inttext && \
+	./fuzz_pictureheader $(FUZZ_PICTURE_RUN) -max_total_time=$(FUZZ_EACH_PICTURE_SECONDS) \
+		-artifact_prefix=pictureheader- corpus-pictureheader ../tests/fuzz/seeds-picture && \
+	./fuzz_decoderbytes $(FUZZ_PICTURE_RUN) -max_total_time=$(FUZZ_EACH_PICTURE_SECONDS) \
+		-artifact_prefix=decoderbytes- corpus-decoderbytes ../tests/fuzz/seeds-picture && \
+	./fuzz_runlength $(FUZZ_PICTURE_RUN) -max_total_time=$(FUZZ_EACH_PICTURE_SECONDS) \
+		-artifact_prefix=runlength- corpus-runlength ../tests/fuzz/seeds-runlength && \
+	$(FUZZ_DECODE_ENV) ./fuzz_floorplan $(FUZZ_DECODE_RUN) -max_total_time=$(FUZZ_EACH_PICTURE_SECONDS) \
+		-artifact_prefix=floorplan- corpus-floorplan ../tests/fuzz/seeds-picture
 
 # `make bench` builds the benchmarks (Release, in build-bench/, not part of
 # the default build) and runs them all: start-up (times, and instructions

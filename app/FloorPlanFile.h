@@ -16,21 +16,20 @@ struct FloorPlanFile {
     QString error;  // why a file that is there cannot be used; empty otherwise
 };
 
-// A decoder still at work after this long is stopped at its next read of the
-// file: five times what the largest picture allowed took on a 2-core machine
-// kept busy by other work (12 s), so only a file built to keep it busy (a
-// zlib stream that goes on long after the picture's last row, say) meets it.
-// The window answers all the while.
+// A decoder that has used this much processor time is stopped at its next
+// read of the file: five times what the largest picture allowed took on a
+// 2-core machine kept busy by other work (12 s), so only a file built to keep
+// it busy (a zlib stream that goes on long after the picture's last row, say)
+// meets it. The time is the reading thread's own, not the clock's: a machine
+// that is suspended, swaps or is busy with other work takes none of it. The
+// window answers all the while.
 inline constexpr std::chrono::seconds FloorPlanDecodeTimeLimit(60);
 
 // Reads the floor plan in `folder`. No file there gives neither picture nor
-// error. Only a regular file is read (a pipe would never end), within bounded
-// memory and time: a picture wider or taller than 16384 pixels, one whose
-// reading would take more than 256 MB at once (the file, the decoder's
-// buffers, the picture and its copies), or a JPEG of more scans than any
-// encoder writes, is refused from its header; metadata that does not shape
-// the picture is never given to the decoder; a decoder still at work after
-// `timeLimit` is stopped. Nothing is written.
+// error. Only a regular file is read (a pipe would never end), of at most
+// 128 MB, and made into a picture within bounded memory and processor time
+// (FloorPlanDecode.h) counted from the start of the reading. Nothing is
+// written.
 FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit = FloorPlanDecodeTimeLimit);
 
 // At start-up the file is read while the window is being built and shown.

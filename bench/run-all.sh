@@ -72,6 +72,11 @@ run "floor plan: PNG text bomb" "$bin_dir/bench_floorplan" --picture text-bomb -
 run "floor plan: JPEG scan bomb" "$bin_dir/bench_floorplan" --picture scan-bomb --runs 11
 run "floor plan: largest PNG" "$bin_dir/bench_floorplan" --picture near-limit-png --runs 7
 run "floor plan: largest progressive JPEG" "$bin_dir/bench_floorplan" --picture near-limit-jpeg --runs 7
+run "floor plan: PNG chunk past the end" "$bin_dir/bench_floorplan" --picture overrun-png --runs 7
+run "floor plan: JPEG of marker pairs" "$bin_dir/bench_floorplan" --picture marker-pairs-jpeg --runs 5
+run "floor plan: PNG of chunk pairs" "$bin_dir/bench_floorplan" --picture chunk-pairs-png --runs 5
+run "floor plan: 16-bit BMP with alpha" "$bin_dir/bench_floorplan" --picture alpha-bmp16 --runs 5
+run "floor plan: largest 16-bit BMP with alpha" "$bin_dir/bench_floorplan" --picture near-limit-alpha-bmp16 --runs 5
 run "message filter" env QT_QPA_PLATFORM=offscreen "$work/bench_filter"
 run "layout file" env QT_QPA_PLATFORM=offscreen "$work/bench_layoutfile"
 

@@ -10,7 +10,14 @@
 // memory bound lets through: "text-bomb", an 8 x 8 PNG with 50 zTXt chunks of
 // 7.6 MB each unpacked; "scan-bomb", a 4096 x 4096 progressive JPEG of 20,000
 // scans; "near-limit-png", a 7800 x 7800 line drawing; "near-limit-jpeg", a
-// progressive 5800 x 5800 one. For those, the first paint is when the window
+// progressive 5800 x 5800 one; "overrun-png", 50 bytes whose text chunk says
+// 2^31 - 1 bytes follow; "marker-pairs-jpeg", a JPEG of 128 MB (the largest
+// file read) made of 22 million pairs of a parameterless marker the decoder
+// is given and an empty comment it is not; "chunk-pairs-png", the same with
+// empty IDAT and tEXt chunks after the pixels; "alpha-bmp16", a 6688 x 6688 BMP of 16 bits
+// with an alpha mask (the largest that a count of 6 bytes a pixel let
+// through); "near-limit-alpha-bmp16", 5180 x 5180 of the same (the largest at
+// the 10 bytes it takes). For those, the first paint is when the window
 // answers (the program waits for the picture at most half a second there),
 // and the tool runs on until the picture is read, for its peak memory.
 //
@@ -156,6 +163,21 @@ QByteArray makeFile(const std::string &kind)
     }
     if (kind == "near-limit-png")
         return encoded(makePicture("plan").scaled(7800, 7800), "png");
+    if (kind == "overrun-png")
+        return handMadePng(1920, 1080, 8, 2, {}).left(33) + bigEndian(0x7FFFFFFF) + QByteArray("tEXtTitle\0Map", 13);
+    constexpr qsizetype LargestFile = qsizetype(128) << 20;
+    if (kind == "marker-pairs-jpeg") {
+        const QByteArray jpeg = encoded(makePicture("plan").scaled(64, 36), "jpeg");
+        const QByteArray pair("\xFF\x01\xFF\xFE\0\x02", 6);
+        return jpeg.left(2) + pair.repeated((LargestFile - jpeg.size()) / pair.size()) + jpeg.mid(2);
+    }
+    if (kind == "chunk-pairs-png") {
+        const QByteArray png = encoded(makePicture("plan").scaled(64, 36), "png");
+        const QByteArray pair = pngChunk("IDAT", {}) + pngChunk("tEXt", {});
+        return withChunks(png, {}, pair.repeated((LargestFile - png.size()) / pair.size()));
+    }
+    if (kind == "alpha-bmp16" || kind == "near-limit-alpha-bmp16")
+        return alphaBmp16(kind == "alpha-bmp16" ? 6688 : 5180);
     return progressiveJpeg(makePicture("plan").scaled(5800, 5800));
 }
 
@@ -171,9 +193,15 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
             kind = argv[++i];
     }
-    const std::vector<std::string> kinds = {"plan", "photo", "text-bomb", "scan-bomb", "near-limit-png", "near-limit-jpeg"};
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        fail("--picture is plan, photo, text-bomb, scan-bomb, near-limit-png or near-limit-jpeg");
+    const std::vector<std::string> kinds = {"plan", "photo", "text-bomb", "scan-bomb", "near-limit-png", "near-limit-jpeg",
+                                            "overrun-png", "marker-pairs-jpeg", "chunk-pairs-png", "alpha-bmp16",
+                                            "near-limit-alpha-bmp16"};
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+        std::string names;
+        for (const std::string &name : kinds)
+            names += ' ' + name;
+        fail("--picture is one of" + names);
+    }
 
     const fs::path here = fs::canonical("/proc/self/exe").parent_path();
     const fs::path tool = here / "bench_startup_ours";
@@ -196,8 +224,9 @@ int main(int argc, char **argv)
             fs::copy_file(tool, folder / "bench_startup_ours");
     }
     fs::permissions(runtime, fs::perms::owner_all);
-    const bool jpeg = kind == "scan-bomb" || kind == "near-limit-jpeg";
-    const std::string picture = (withPlan / (jpeg ? "floorplan.jpg" : "floorplan.png")).string();
+    const bool jpeg = kind.ends_with("jpeg") || kind == "scan-bomb";
+    const bool bmp = kind.ends_with("bmp16");
+    const std::string picture = (withPlan / (jpeg ? "floorplan.jpg" : bmp ? "floorplan.bmp" : "floorplan.png")).string();
     {
         QFile file(QString::fromStdString(picture));
         const QByteArray bytes = makeFile(kind);

@@ -75,6 +75,33 @@ inline QByteArray bmpHeader(qint32 width, qint32 height)
     return file + info;
 }
 
+// A square BMP of 16 bits a pixel with an alpha mask (four bits each of
+// alpha, red, green and blue, in a version 4 header): the decoder makes it 32
+// bits with alpha. Its rows are grey stripes, half of them see-through.
+inline QByteArray alphaBmp16(qint32 side)
+{
+    QByteArray info(108, '\0');
+    qToLittleEndian<quint32>(108, info.data());
+    qToLittleEndian<qint32>(side, info.data() + 4);
+    qToLittleEndian<qint32>(side, info.data() + 8);
+    qToLittleEndian<quint16>(1, info.data() + 12);
+    qToLittleEndian<quint16>(16, info.data() + 14);
+    qToLittleEndian<quint32>(3, info.data() + 16); // bit fields
+    const quint32 masks[] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<quint32>(masks[i], info.data() + 40 + 4 * i);
+    const qsizetype rowBytes = (qsizetype(side) * 2 + 3) / 4 * 4;
+    QByteArray row(rowBytes, '\0');
+    for (qint32 x = 0; x < side; ++x)
+        qToLittleEndian<quint16>(quint16((x / 8 % 2 ? 0xF000 : 0x7000) | (x % 16) * 0x111), row.data() + 2 * x);
+    QByteArray file(14, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian<quint32>(quint32(14 + 108 + rowBytes * side), file.data() + 2);
+    qToLittleEndian<quint32>(14 + 108, file.data() + 10);
+    return file + info + row.repeated(side);
+}
+
 // `png` with `before` put after its header chunk and `after` before its end
 // chunk.
 inline QByteArray withChunks(const QByteArray &png, const QByteArray &before, const QByteArray &after = {})

@@ -5,12 +5,15 @@
 #include "PictureFileKit.h"
 
 #include "BevelPanel.h"
+#include "DecoderInput.h"
 #include "FloorPlanFile.h"
 #include "Palette.h"
 #include "RadioGroup.h"
 #include "SpeedButton.h"
+#include "ThreadCpuTime.h"
 
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,6 +104,7 @@ private slots:
     void metadataNotGivenToTheDecoder();
     void decoderStoppedPastItsTime_data();
     void decoderStoppedPastItsTime();
+    void decodeTimeIsTheReadingThreadsOwn();
     void markersDragAndSaveOverTheOwnPlan();
 
     void badFileGivesErrorAndBuiltInPicture_data();
@@ -173,6 +177,13 @@ void TestFloorPlan::eachNameShownAtNaturalSize_data()
     QTest::newRow("jpg of 100 scans") << "floorplan.jpg" << withScans(progressiveJpeg(plan), 100);
     QTest::newRow("bmp, run-length 8 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 8);
     QTest::newRow("bmp, run-length 4 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 4);
+    // Each left-out part used to begin a new piece of the decoder's input,
+    // a list that grew with the file and was not counted.
+    const QByteArray jpeg = encoded(plan, "jpeg");
+    QTest::newRow("jpg, 20000 markers each before an empty comment")
+        << "floorplan.jpg" << jpeg.left(2) + QByteArray("\xFF\x01\xFF\xFE\0\x02", 6).repeated(20000) + jpeg.mid(2);
+    QTest::newRow("png, 20000 empty pixel chunks each before an empty text chunk, after the pixels")
+        << "floorplan.png" << withChunks(encoded(plan, "png"), {}, (pngChunk("IDAT", {}) + pngChunk("tEXt", {})).repeated(20000));
 }
 
 void TestFloorPlan::eachNameShownAtNaturalSize()
@@ -370,6 +381,36 @@ void TestFloorPlan::decoderStoppedPastItsTime()
     QCOMPARE(inTime.picture, decoded(bytes));
 }
 
+// The decoder's time is the processor time of the thread that reads, so a
+// process stopped mid-decode (a suspended session, a machine that swaps), or
+// other threads at work, take none of it: a plan that needed 0.3 s of work
+// was refused after the process had been stopped for 65 s. Here a sleep
+// stands for the stop.
+void TestFloorPlan::decodeTimeIsTheReadingThreadsOwn()
+{
+    using namespace std::chrono;
+    const std::string_view bytes = "a decoder's input";
+    const std::atomic<bool> never = false;
+    char data[64];
+    const auto busy = [](milliseconds time) {
+        const nanoseconds until = ThisThreadCpuTime() + time;
+        while (ThisThreadCpuTime() < until) {
+        }
+    };
+
+    DecoderInput slept(bytes, ThisThreadCpuTime() + milliseconds(200), never);
+    std::this_thread::sleep_for(milliseconds(400));
+    std::thread(busy, milliseconds(400)).join(); // another thread's work
+    QCOMPARE(slept.read(data, sizeof data), qint64(bytes.size()));
+    QVERIFY(!slept.stopped());
+
+    DecoderInput worked(bytes, ThisThreadCpuTime() + milliseconds(200), never);
+    QCOMPARE(worked.read(data, 4), qint64(4));
+    busy(milliseconds(300));
+    QCOMPARE(worked.read(data, sizeof data), qint64(-1));
+    QVERIFY(worked.stopped());
+}
+
 void TestFloorPlan::markersDragAndSaveOverTheOwnPlan()
 {
     const QImage plan = pattern({800, 600}, 3);
@@ -469,6 +510,21 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("RLE8 BMP, 10 of 480 rows", "floorplan.bmp", "file", runLengthBmp({640, 480}, 8, 10), corrupt);
     row("RLE8 BMP cut in its last row", "floorplan.bmp", "file", rle8.left(rle8.size() - 5), corrupt);
     row("RLE4 BMP cut short", "floorplan.bmp", "file", runLengthBmp({640, 480}, 4).chopped(3000), corrupt);
+    // 50 bytes: a text chunk whose length says 2^31 - 1 bytes follow. The
+    // decoder, given it, made room for all of them (2 GB) before it found
+    // the file's end.
+    const QByteArray header = png.left(33);
+    row("PNG text chunk running past the end", "floorplan.png", "file",
+        header + bigEndian(0x7FFFFFFF) + QByteArray("tEXtTitle\0Map", 13), corrupt);
+    row("PNG colour profile chunk running past the end", "floorplan.png", "file",
+        header + bigEndian(0x7FFFFFFF) + QByteArray("iCCPProfile\0\0", 13), corrupt);
+    row("PNG cut in a chunk's length", "floorplan.png", "file", header + QByteArray(2, '\0'), corrupt);
+    row("JPEG comment running past the end", "floorplan.jpg", "file", jpeg.left(2) + "\xFF\xFE\xFF\xFF" + "comment", corrupt);
+    // A BMP of 16 bits a pixel with an alpha mask decodes to 32 bits with
+    // alpha, and is made opaque in a second copy: 10 bytes a pixel with the
+    // file. Counted as 6, the largest let through (this size) took 461 MiB.
+    row("16-bit BMP with alpha beyond the memory bound", "floorplan.bmp", "file", alphaBmp16(6688).left(14 + 108),
+        QString::fromUtf8("圖片過大（需要 342 MB 記憶體，上限 256 MB）"));
 }
 
 void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 // What a picture file's own bytes say about it before it is decoded: its
 // kind, its size in pixels, what decoding it will cost, and whether the file
 // holds the data its header announces. The decoder fills in a cut-off JPEG or
-// BMP with grey or black without complaint, so that is checked here.
+// BMP with grey or black without complaint, and reads a PNG chunk that runs
+// past the end of the file as far as its length says, so that is checked here.
 namespace picture {
 
 enum class Kind { Unknown, Png, Jpeg, Bmp };
@@ -17,7 +17,9 @@ struct Header {
     bool sizeRead = false; // the header was there in full
     std::int64_t width = 0;
     std::int64_t height = 0;
-    bool complete = false; // every byte the header announces is there
+    // Every byte the header announces is there, and no chunk or segment
+    // runs past the end of the file.
+    bool complete = false;
 
     // The decoder's picture: bits per pixel of the format it decodes into,
     // whether that format is already 32-bit without alpha (else an opaque
@@ -29,15 +31,9 @@ struct Header {
     // block of a JPEG decoded in more than one scan.
     std::int64_t decoderBytes = 0;
     int scans = 0; // JPEG
-
-    // The parts of the file the decoder is given, in order: the whole file
-    // but for metadata that does not shape the picture (PNG text chunks,
-    // JPEG comments, ...), which the decoders would otherwise unpack or copy
-    // without a bound.
-    std::vector<std::string_view> decoderInput;
 };
 
-// `bytes` is the whole file; the header's decoderInput points into it.
+// `bytes` is the whole file.
 Header readHeader(std::string_view bytes);
 
 } // namespace picture

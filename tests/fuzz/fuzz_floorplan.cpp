@@ -1,0 +1,54 @@
+// Fuzzes the whole reading of a floor plan from its bytes, Qt's decoders
+// included, as the program does it: within the memory bound (the fuzzer's
+// own limits on the process's memory and on any one allocation stand for
+// it, see the Makefile) and the processor time given. A picture read is
+// opaque and within the side limit; one refused says why.
+
+#include "FloorPlanDecode.h"
+#include "ThreadCpuTime.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// Less than the program's minute: a decoder that takes longer is refused all
+// the same, and the fuzzer gets on.
+constexpr std::chrono::seconds TimeLimit(10);
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The JPEG decoder is a plugin, found through the application object.
+    static QCoreApplication application(*argc, *argv);
+    QImageReader::setAllocationLimit(FloorPlanMemoryLimitMiB);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::vector<char> file(data, data + size);
+    const std::atomic<bool> never = false;
+    const DecodedFloorPlan plan = DecodeFloorPlan(file, ThisThreadCpuTime() + TimeLimit, never);
+    check(plan.picture.isNull() != plan.reason.isEmpty(), "a picture, or a reason, not both");
+    if (!plan.picture.isNull()) {
+        check(plan.picture.format() == QImage::Format_RGB32, "the picture opaque");
+        check(plan.picture.width() <= 16384 && plan.picture.height() <= 16384, "the picture within the side limit");
+    }
+    return 0;
+}
