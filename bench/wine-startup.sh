@@ -59,6 +59,13 @@ DISPLAY=:$(head -n1 "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY
 use_wine_prefix "$prefix"
+# Wine keeps every font file it has seen in its registry and loads them again:
+# a prefix once used with the host's fonts shown is made anew.
+# shellcheck disable=SC1003  # backslashes as the registry files write them
+if grep -hF '="Z:' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | grep -qvF '\\liberation\\'; then
+    rm -rf "$WINEPREFIX"
+    use_wine_prefix "$prefix"
+fi
 wineserver --persistent
 
 # median, quartiles and range of the numbers on stdin, one a line
