@@ -1,10 +1,10 @@
 # delay_load(TARGET DLL FUNCTION...): TARGET, and every program linked with
 # it, imports FUNCTIONs from DLL lazily: the DLL is loaded when one of them is
 # first called, not when the program starts. MinGW's dlltool makes a
-# delay-import library of the functions; it is linked in whole, so its
-# entries take the place of the plain import library's wherever that comes
-# on the link line. A function of DLL left out of the list is imported as
-# before, and the DLL loaded at start again (the import table shows it).
+# delay-import library of the functions; it is linked in whole ahead of the
+# libraries, so its entries take the place of the plain import library's. A
+# function of DLL left out of the list is imported as before, and the DLL
+# loaded at start again (the import table shows it).
 function(delay_load target dll)
     set(def ${CMAKE_CURRENT_BINARY_DIR}/delayload/${dll}.def)
     set(lib ${CMAKE_CURRENT_BINARY_DIR}/delayload/lib${dll}_delay.a)
@@ -17,5 +17,7 @@ function(delay_load target dll)
         VERBATIM)
     add_custom_target(${target}_delay_${dll} DEPENDS ${lib})
     add_dependencies(${target} ${target}_delay_${dll})
-    target_link_libraries(${target} INTERFACE "-Wl,--whole-archive,${lib},--no-whole-archive")
+    # A link option, so that it comes before the libraries on the link line.
+    target_link_options(${target} INTERFACE "LINKER:--whole-archive,${lib},--no-whole-archive")
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${lib})
 endfunction()
