@@ -143,8 +143,9 @@ test_startup() {
 # ------------------------------------------------------------ what a start loads
 
 # The window is painted by the raster engine: a start loads no Direct3D, DXGI
-# or OpenGL DLL (Qt's graphics back ends import them lazily), nor the graphics
-# stack Wine builds them on.
+# or OpenGL DLL (Qt's Direct3D 11 back end is imported lazily, its Direct3D 9
+# question answered by the program itself), nor the graphics stack Wine
+# builds them on.
 test_no_graphics_stack() {
     WINEDEBUG=+loaddll start_app
     grep -q 'Loaded L".*cafelayout\.exe"' "$WORK/app.log" || fail "Wine reported no DLL loads: $(cat "$WORK/app.log")"
