@@ -183,7 +183,8 @@ test-windows: packages-test build dist-windows
 		$(MAKE) dist-windows WINDOWS_DIR=build-windows-again WINDOWS_TARGET=cafelayout DIST_OUT=build-windows-again/out
 
 # Start-up of the Windows build under Wine beside a minimal Qt window built the
-# same way (bench/wine-startup.sh).
+# same way, and launch to a resting window and memory at rest beside a plain
+# Win32 window (bench/wine-startup.sh).
 bench-windows: windows
 	cmake --build $(WINDOWS_DIR) --target benchmarks -j $(JOBS)
 	./bench/wine-startup.sh $(WINDOWS_DIR) $(WINDOWS_DIR)/wine-bench

@@ -3,10 +3,34 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace {
 
 const QString DesignFamily = QStringLiteral("WenQuanYi Micro Hei");
+
+bool hasDesignFamily()
+{
+    // The plain list of families: asking hasFamily() would also run the
+    // family through fontconfig's substitution rules, which costs more.
+    return QFontDatabase::families().contains(DesignFamily);
+}
+
+// The copy compiled into the program, handed to the font database where it
+// lies in the program's image: the data is neither copied nor unpacked, so
+// only the pages FreeType reads (the tables, the glyphs drawn) are ever
+// loaded. Given a file name instead, Qt would read the whole file into memory,
+// and again for each font engine made from it.
+bool addCompiledInFont()
+{
+    const QResource resource(QStringLiteral(":/fonts/wqy-microhei.ttc"));
+    if (!resource.isValid())
+        return false;
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()))
+        : resource.uncompressedData();
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+}
 
 } // namespace
 
@@ -20,21 +44,12 @@ QFont designFont(int pixelHeight)
 
 FontSource loadDesignFontFamily()
 {
-    // The plain list of families: asking hasFamily() would also run the
-    // family through fontconfig's substitution rules, which costs more.
-    if (QFontDatabase::families().contains(DesignFamily))
+    if (hasDesignFamily())
         return FontSource::System;
-    const struct {
-        QString file;
-        FontSource source;
-    } candidates[] = {
-        {QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/wqy-microhei.ttc"), FontSource::BesideProgram},
-        {QStringLiteral(":/fonts/wqy-microhei.ttc"), FontSource::CompiledIn},
-    };
-    for (const auto &candidate : candidates) {
-        if (QFile::exists(candidate.file) && QFontDatabase::addApplicationFont(candidate.file) >= 0
-            && QFontDatabase::families().contains(DesignFamily))
-            return candidate.source;
-    }
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/wqy-microhei.ttc");
+    if (QFile::exists(besideProgram) && QFontDatabase::addApplicationFont(besideProgram) >= 0 && hasDesignFamily())
+        return FontSource::BesideProgram;
+    if (addCompiledInFont() && hasDesignFamily())
+        return FontSource::CompiledIn;
     return FontSource::Missing;
 }

@@ -7,8 +7,8 @@
 # tests share.
 #
 # Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
-#   CASE           startup | layout_file | read_only | floorplan_jpeg | renamed_starts |
-#                  failed_start | like_linux
+#   CASE           startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg |
+#                  renamed_starts | failed_start | like_linux
 #   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png,
 #                  windows-failed-start.png and like-linux-*.png, and
 #                  CASE-failure.png when a case fails
@@ -138,6 +138,21 @@ test_startup() {
     press_ok
     eventually "OK with 2" check_markers "$YELLOW" $(marker_places 1 2)
     (($(dark_pixels "$SHOT" $((PANEL_X + 10)) 10 50 30) > 10)) || fail "the marker PC1 shows no caption"
+}
+
+# ------------------------------------------------------------ what a start loads
+
+# The window is painted by the raster engine: a start loads no Direct3D, DXGI
+# or OpenGL DLL (Qt's Direct3D 11 back end is imported lazily, its Direct3D 9
+# question answered by the program itself), nor the graphics stack Wine
+# builds them on.
+test_no_graphics_stack() {
+    WINEDEBUG=+loaddll start_app
+    grep -q 'Loaded L".*cafelayout\.exe"' "$WORK/app.log" || fail "Wine reported no DLL loads: $(cat "$WORK/app.log")"
+    local loaded
+    loaded=$(grep -i -o -E 'Loaded L"[^"]*[\\/](d3d[0-9a-z_]*|dxgi|dxcore|opengl32|wined3d|vulkan-1)\.dll"' \
+        "$WORK/app.log" || true)
+    [[ -z $loaded ]] || fail "the start loaded: $loaded"
 }
 
 # ------------------------------------------------------------ the layout file
@@ -382,7 +397,7 @@ test_like_linux() {
 }
 
 case $CASE in
-startup | layout_file | read_only | floorplan_jpeg | renamed_starts | failed_start | like_linux) ;;
+startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg | renamed_starts | failed_start | like_linux) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 hide_host_fonts
