@@ -1,7 +1,7 @@
 #pragma once
 
 // Wraps an application class for the Windows start-up benchmark under Wine
-// (wine-idle.sh): the program writes "idle" on its standard output the first
+// (bench/wine-startup.sh): the program writes "idle" on its standard output the first
 // time its event loop has nothing left to do after a widget was painted (the
 // window is shown, drawn and resting), then rests in that loop until its
 // standard input ends, and exits 0. The script times launch to that line and

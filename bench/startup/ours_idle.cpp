@@ -1,5 +1,5 @@
 // The tool's own start-up for the Windows benchmark against a plain Win32
-// window (wine-idle.sh): the application wrapped by the idle probe, which ends
+// window (bench/wine-startup.sh): the application wrapped by the idle probe, which ends
 // the program once its window has rested and its standard input has ended.
 
 #include "IdleProbe.h"
