@@ -52,24 +52,20 @@ struct AxisTaps {
 
 } // namespace
 
-QImage scaledByArea(const QImage &image, const QRect &part, qreal factor)
-{
-    const QRect area = part & image.rect();
-    if (area.isEmpty() || !(factor > 0))
-        return {};
-    // Four 8-bit channels, read straight from the image when it has them.
-    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    const bool direct = image.format() == format;
-    const QImage source = direct ? image : image.copy(area).convertToFormat(format);
-    const QPoint origin = direct ? area.topLeft() : QPoint();
+namespace {
 
-    const int newWidth = int(std::ceil(area.width() * factor - 1e-9));
-    const int newHeight = int(std::ceil(area.height() * factor - 1e-9));
-    QImage result(newWidth, newHeight, format);
+// The pixels of `source` in `area` made `newSize`, with `factorAcross` and
+// `factorDown` new pixels to an old one.
+QImage scaledArea(const QImage &source, const QRect &area, QSize newSize, qreal factorAcross, qreal factorDown)
+{
+    const int newWidth = newSize.width();
+    const int newHeight = newSize.height();
+    const QPoint origin = area.topLeft();
+    QImage result(newWidth, newHeight, source.format());
     if (result.isNull())
         return {};
-    const AxisTaps across(area.width(), newWidth, factor);
-    const AxisTaps down(area.height(), newHeight, factor);
+    const AxisTaps across(area.width(), newWidth, factorAcross);
+    const AxisTaps down(area.height(), newHeight, factorDown);
 
     // Each old row is first scaled across, in channels × WeightOne; a new row
     // then mixes the few scaled rows it covers, kept in a ring since both go
@@ -113,4 +109,35 @@ QImage scaledByArea(const QImage &image, const QRect &part, qreal factor)
             out[i] = uchar((sums[i] + WeightOne * WeightOne / 2) / (WeightOne * WeightOne));
     }
     return result;
+}
+
+// Four 8-bit channels, read straight from the image when it has them.
+QImage::Format channelFormat(const QImage &image)
+{
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+} // namespace
+
+QImage scaledByArea(const QImage &image, const QRect &part, qreal factor)
+{
+    const QRect area = part & image.rect();
+    if (area.isEmpty() || !(factor > 0))
+        return {};
+    const QImage::Format format = channelFormat(image);
+    const bool direct = image.format() == format;
+    const QImage source = direct ? image : image.copy(area).convertToFormat(format);
+    const QSize newSize(int(std::ceil(area.width() * factor - 1e-9)), int(std::ceil(area.height() * factor - 1e-9)));
+    return scaledArea(source, direct ? area : QRect(QPoint(), area.size()), newSize, factor, factor);
+}
+
+QImage resizedByArea(QImage image, QSize size)
+{
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const QImage::Format format = channelFormat(image);
+    if (image.format() != format)
+        image = std::move(image).convertToFormat(format); // in place where the pixel size stays
+    return scaledArea(image, image.rect(), size, qreal(size.width()) / image.width(),
+                      qreal(size.height()) / image.height());
 }

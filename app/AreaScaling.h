@@ -15,3 +15,9 @@
 // right or bottom edge that the part covers only in part is the average of
 // what it covers.
 QImage scaledByArea(const QImage &image, const QRect &part, qreal factor);
+
+// `image` made exactly `size` by area, each side by its own factor: a plan
+// reduced to the size it is shown at. In RGB32, or ARGB32_Premultiplied when
+// the image has an alpha channel; taken by value, so an image of 32 bits a
+// pixel is converted in place rather than copied.
+QImage resizedByArea(QImage image, QSize size);

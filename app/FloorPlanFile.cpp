@@ -2,11 +2,11 @@
 
 #include "FileSystem.h"
 #include "FloorPlanDecode.h"
+#include "FloorPlanName.h"
 #include "ThreadCpuTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QTimer>
 
@@ -15,8 +15,6 @@
 #include <system_error>
 
 namespace {
-
-const char *const FileNames[] = {"floorplan.png", "floorplan.jpg", "floorplan.bmp"};
 
 constexpr int FileLimitMiB = 128;
 constexpr qint64 FileLimit = qint64(FileLimitMiB) << 20;
@@ -31,10 +29,11 @@ ReadingAtStart Reading;
 
 FloorPlanFile refused(const QString &path, const QString &reason)
 {
-    return {QImage(), QString::fromUtf8("無法讀取平面圖 %1：%2").arg(QDir::toNativeSeparators(path), reason)};
+    return {QImage(), QImage(), QString::fromUtf8("無法讀取平面圖 %1：%2").arg(QDir::toNativeSeparators(path), reason)};
 }
 
-FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff)
+FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff,
+                          qreal detailScale)
 {
     // This thread reads the file and decodes it: the time is its own.
     const std::chrono::nanoseconds cpuTimeEnd = ThisThreadCpuTime() + timeLimit;
@@ -52,32 +51,33 @@ FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLim
     case FileSystem::ReadResult::ReadError:
         return refused(path, QString::fromUtf8("讀取檔案時發生錯誤"));
     }
-    DecodedFloorPlan plan = DecodeFloorPlan(std::span<char>(bytes.data(), bytes.size()), cpuTimeEnd, calledOff);
+    DecodedFloorPlan plan =
+        DecodeFloorPlan(std::span<char>(bytes.data(), bytes.size()), cpuTimeEnd, calledOff, detailScale);
     if (!plan.reason.isEmpty())
         return refused(path, plan.reason);
-    return {std::move(plan.picture), QString()};
+    return {std::move(plan.picture), std::move(plan.detail), QString()};
 }
 
-FloorPlanFile readFolder(const QString &folder, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff)
+FloorPlanFile readFolder(const QString &folder, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff,
+                         qreal detailScale)
 {
-    for (const char *name : FileNames) {
-        const QString path = folder + '/' + QLatin1String(name);
-        // A link that leads nowhere is there all the same: it cannot be opened.
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        try {
-            return readPicture(path, timeLimit, calledOff);
-        } catch (const std::bad_alloc &) {
-            return refused(path, QString::fromUtf8("記憶體不足"));
-        }
+    const FloorPlanName name = FindFloorPlanName(folder);
+    if (!name.misnamed.isEmpty()) {
+        return refused(name.misnamed, QString::fromUtf8("平面圖須為 PNG、JPEG 或 BMP 圖片，檔名為 floorplan.png、"
+                                                        "floorplan.jpg、floorplan.jpeg 或 floorplan.bmp（大小寫皆可）"));
     }
-    return {};
+    if (name.path.isEmpty())
+        return {};
+    try {
+        return readPicture(name.path, timeLimit, calledOff, detailScale);
+    } catch (const std::bad_alloc &) {
+        return refused(name.path, QString::fromUtf8("記憶體不足"));
+    }
 }
 
-FloorPlanFile readBeside()
+FloorPlanFile readBeside(qreal detailScale)
 {
-    return readFolder(QCoreApplication::applicationDirPath(), FloorPlanDecodeTimeLimit, Reading.calledOff);
+    return readFolder(QCoreApplication::applicationDirPath(), FloorPlanDecodeTimeLimit, Reading.calledOff, detailScale);
 }
 
 // Run as the application object goes: a reading still going on is called
@@ -91,11 +91,11 @@ void callOffReading()
 
 } // namespace
 
-FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit)
+FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit, qreal detailScale)
 {
     QImageReader::setAllocationLimit(FloorPlanMemoryLimitMiB);
     const std::atomic<bool> never = false;
-    return readFolder(folder, timeLimit, never);
+    return readFolder(folder, timeLimit, never, detailScale);
 }
 
 void StartReadingFloorPlanFile()
@@ -109,7 +109,7 @@ void StartReadingFloorPlanFile()
     Q_UNUSED(callOffAtEnd);
     Reading.calledOff = false;
     try {
-        Reading.result = std::async(std::launch::async, readBeside);
+        Reading.result = std::async(std::launch::async, readBeside, FloorPlanDetailScale());
     } catch (const std::system_error &) {
         // No thread to spare: TakeFloorPlanFile reads the file itself.
     }
@@ -125,7 +125,7 @@ FloorPlanFile TakeFloorPlanFile()
     if (Reading.result.valid())
         return Reading.result.get();
     QImageReader::setAllocationLimit(FloorPlanMemoryLimitMiB);
-    return readBeside();
+    return readBeside(FloorPlanDetailScale());
 }
 
 void WhenFloorPlanFileRead(QObject *context, std::chrono::milliseconds wait, std::function<void(FloorPlanFile)> use)

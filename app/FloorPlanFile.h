@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FloorPlanDecode.h"
+
 #include <QImage>
 #include <QString>
 
@@ -8,11 +10,13 @@
 
 class QObject;
 
-// The operator's own floor plan: floorplan.png, floorplan.jpg or
-// floorplan.bmp beside the executable (looked for in that order, the first
-// found is used), shown in place of the built-in picture.
+// The operator's own floor plan: floorplan.png, floorplan.jpg,
+// floorplan.jpeg or floorplan.bmp beside the executable, in any letter case
+// (FloorPlanName.h: looked for in that order, the first found is used),
+// shown in place of the built-in picture.
 struct FloorPlanFile {
-    QImage picture; // opaque, at its natural size, turned upright; null when not used
+    QImage picture; // opaque, turned upright, fitted to the picture area (FloorPlanDecode.h); null when not used
+    QImage detail;  // the same with more pixels for a display scaled above 100 %; null when none
     QString error;  // why a file that is there cannot be used; empty otherwise
 };
 
@@ -26,11 +30,13 @@ struct FloorPlanFile {
 inline constexpr std::chrono::seconds FloorPlanDecodeTimeLimit(60);
 
 // Reads the floor plan in `folder`. No file there gives neither picture nor
-// error. Only a regular file is read (a pipe would never end), of at most
-// 128 MB, and made into a picture within bounded memory and processor time
-// (FloorPlanDecode.h) counted from the start of the reading. Nothing is
-// written.
-FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit = FloorPlanDecodeTimeLimit);
+// error; a file that looks meant as the plan but has another name gives an
+// error that names it. Only a regular file is read (a pipe would never end),
+// of at most 128 MB, and made into a picture within bounded memory and
+// processor time (FloorPlanDecode.h) counted from the start of the reading,
+// with its detail for `detailScale`. Nothing is written.
+FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds timeLimit = FloorPlanDecodeTimeLimit,
+                                qreal detailScale = FloorPlanDetailScale());
 
 // At start-up the file is read while the window is being built and shown.
 // StartReadingFloorPlanFile begins reading the file beside the executable on

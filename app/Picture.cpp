@@ -13,11 +13,30 @@ Picture::Picture(const QImage &image, QWidget *parent)
 {
 }
 
-void Picture::setImage(const QImage &image)
+void Picture::setImage(QImage image, QImage detail)
 {
-    m_image = image;
+    m_image = std::move(image);
     m_enlarged = QImage();
+    m_detail = std::move(detail); // held alone, so giving it a scale below copies nothing
+    m_scaledDetail = QImage();
     update();
+}
+
+// The detail with the image's size at `scale` in device pixels, each side
+// rounded to the nearest.
+const QImage &Picture::detailAt(qreal scale)
+{
+    const QSize device(qRound(m_image.width() * scale), qRound(m_image.height() * scale));
+    if (m_detail.size() == device) {
+        m_detail.setDevicePixelRatio(scale);
+        return m_detail;
+    }
+    if (m_scaledDetail.isNull() || m_scaledDetailScale != scale) {
+        m_scaledDetail = resizedByArea(m_detail, device);
+        m_scaledDetail.setDevicePixelRatio(scale);
+        m_scaledDetailScale = scale;
+    }
+    return m_scaledDetail;
 }
 
 const QImage &Picture::enlargedPart(qreal scale)
@@ -37,6 +56,10 @@ void Picture::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const qreal scale = devicePixelRatio();
+    if (!m_detail.isNull() && scale > 1) {
+        painter.drawImage(QPointF(0, 0), detailAt(scale));
+        return;
+    }
     if (scale == std::floor(scale)) {
         const QRect shown = event->rect() & m_image.rect();
         painter.drawImage(shown.topLeft(), m_image, shown);

@@ -98,7 +98,7 @@ void setBounds(QWidget *control, int left, int top, int width, int height)
 void showFloorPlan(TForm1 &form, FloorPlanFile plan)
 {
     if (!plan.picture.isNull())
-        form.Image1->setImage(std::move(plan.picture));
+        form.Image1->setImage(std::move(plan.picture), std::move(plan.detail));
     if (plan.error.isEmpty())
         return;
     QMetaObject::invokeMethod(

@@ -94,6 +94,43 @@ std::int64_t coefficientBytes(Bytes frame, std::int64_t width, std::int64_t heig
     return bytes;
 }
 
+// The orientation in an Exif segment's TIFF data, as the decoder reads it:
+// the first orientation entry (one short, 1 to 8) of the first directory
+// that has one, following at most ten directories; 1 when there is none.
+int exifOrientation(Bytes exif)
+{
+    const Bytes tiff = exif.substr(6);
+    if (tiff.size() < 8)
+        return 1;
+    const bool little = tiff.substr(0, 2) == "II";
+    if (!little && tiff.substr(0, 2) != "MM")
+        return 1;
+    const auto at16 = [&](std::size_t at) { return little ? littleEndian16(tiff, at) : bigEndian16(tiff, at); };
+    const auto at32 = [&](std::size_t at) { return little ? littleEndian32(tiff, at) : bigEndian32(tiff, at); };
+    if (at16(2) != 42)
+        return 1;
+    std::uint64_t directory = at32(4);
+    for (int n = 0; n < 10 && directory != 0; ++n) {
+        if (directory + 2 > tiff.size())
+            return 1;
+        const unsigned entries = at16(directory);
+        for (unsigned e = 0; e < entries; ++e) {
+            const std::uint64_t entry = directory + 2 + 12 * std::uint64_t(e);
+            if (entry + 12 > tiff.size())
+                return 1;
+            if (at16(entry) == 0x0112) {
+                const unsigned value = at16(entry + 8);
+                return at16(entry + 2) == 3 && at32(entry + 4) == 1 && value >= 1 && value <= 8 ? int(value) : 1;
+            }
+        }
+        const std::uint64_t next = directory + 2 + 12 * std::uint64_t(entries);
+        if (next + 4 > tiff.size())
+            return 1;
+        directory = at32(next);
+    }
+    return 1;
+}
+
 // Walks the segments from the start of image to the end-of-image marker: the
 // frame header gives the size; the image is complete when the end marker
 // follows the last scan.
@@ -120,6 +157,8 @@ Header jpeg(Bytes b)
         if (marker == 0xE1 && firstApp1) {
             firstApp1 = false;
             h.mayBeTurned = data.substr(0, 6) == Bytes("Exif\0\0", 6);
+            if (h.mayBeTurned)
+                h.orientation = exifOrientation(data);
         }
         if (marker == 0xDA)
             ++h.scans;

@@ -27,6 +27,9 @@ struct Header {
     int decodedBitsPerPixel = 32;
     bool decodedOpaque = false;
     bool mayBeTurned = false;
+    // A JPEG's Exif orientation (1 to 8, 1 when it gives none): 5 to 8 are
+    // turned a quarter, so the picture shown is `height` wide and `width` high.
+    int orientation = 1;
     // Memory the decoder keeps besides the picture: the coefficients of every
     // block of a JPEG decoded in more than one scan.
     std::int64_t decoderBytes = 0;

@@ -22,7 +22,13 @@
 namespace {
 
 constexpr int DesignMode = 0;
-const QStringList PlanNames = {"floorplan.png", "floorplan.jpg", "floorplan.bmp"};
+// What the tests leave beside the program, removed before each.
+const QStringList PlanNames = {"floorplan.png", "floorplan.jpg", "floorplan.jpeg", "floorplan.bmp",
+                               "FloorPlan.PNG", "FLOORPLAN.PNG", "FloorPlan.png", "Floorplan.JPG",
+                               "floorplan.png.png", "floorplan.gif", "floorplan.webp", "floorplan.heic",
+                               "floorplan.old", "floorplan", "floorplan2.png"};
+// The picture area at the window's designed size.
+constexpr QSize PlanArea(561, 406);
 
 QString besideProgram(const QString &name)
 {
@@ -77,6 +83,41 @@ QImage decoded(const QByteArray &bytes)
     return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
 }
 
+// A plan as operators have them, larger than the picture area: white, with
+// a mark of its own colour in each corner, a sixth of each side: red at the
+// top left, green at the top right, blue at the bottom left, black at the
+// bottom right. In 8-bit grey the marks are those colours' grey.
+const QRgb CornerColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+
+QImage cornerMarked(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(Qt::white);
+    const int w = std::max(1, size.width() / 6), h = std::max(1, size.height() / 6);
+    const QRect corners[] = {{0, 0, w, h},
+                             {size.width() - w, 0, w, h},
+                             {0, size.height() - h, w, h},
+                             {size.width() - w, size.height() - h, w, h}};
+    for (int c = 0; c < 4; ++c) {
+        for (int y = corners[c].top(); y <= corners[c].bottom(); ++y) {
+            uchar *line = image.scanLine(y);
+            for (int x = corners[c].left(); x <= corners[c].right(); ++x) {
+                if (format == QImage::Format_Grayscale8)
+                    line[x] = uchar(qGray(CornerColours[c]));
+                else
+                    reinterpret_cast<QRgb *>(line)[x] = CornerColours[c];
+            }
+        }
+    }
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
 QImage shownInPanel(const TForm1 &form, QSize size)
 {
     QImage panel = form.Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -98,6 +139,9 @@ private slots:
     void firstNameFoundWins();
     void smallPlanLeavesPanelColour();
     void photoTurnedUpright();
+    void largePlanShownWhole_data();
+    void largePlanShownWhole();
+    void largePlanDrawnFromItsOwnPixels();
     void transparentPartsShowWhite_data();
     void transparentPartsShowWhite();
     void metadataNotGivenToTheDecoder_data();
@@ -153,7 +197,7 @@ void TestFloorPlan::initTestCase()
 
 void TestFloorPlan::init()
 {
-    for (const QString &name : PlanNames + QStringList{"FloorPlan.png"})
+    for (const QString &name : PlanNames)
         removeBesideProgram(name);
 }
 
@@ -168,15 +212,16 @@ void TestFloorPlan::eachNameShownAtNaturalSize_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    const QImage plan = pattern({700, 500});
+    // As large as a plan is shown at its natural size: the picture area.
+    const QImage plan = pattern(PlanArea);
     QTest::newRow("png") << "floorplan.png" << encoded(plan, "png");
     QTest::newRow("jpg") << "floorplan.jpg" << encoded(plan, "jpeg");
     QTest::newRow("bmp") << "floorplan.bmp" << encoded(plan, "bmp");
     QTest::newRow("progressive jpg") << "floorplan.jpg" << progressiveJpeg(plan);
     // As many scans as the bound allows, of which 90 the same one again.
     QTest::newRow("jpg of 100 scans") << "floorplan.jpg" << withScans(progressiveJpeg(plan), 100);
-    QTest::newRow("bmp, run-length 8 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 8);
-    QTest::newRow("bmp, run-length 4 bits") << "floorplan.bmp" << runLengthBmp({700, 500}, 4);
+    QTest::newRow("bmp, run-length 8 bits") << "floorplan.bmp" << runLengthBmp(PlanArea, 8);
+    QTest::newRow("bmp, run-length 4 bits") << "floorplan.bmp" << runLengthBmp(PlanArea, 4);
     // Each left-out part used to begin a new piece of the decoder's input,
     // a list that grew with the file and was not counted.
     const QByteArray jpeg = encoded(plan, "jpeg");
@@ -195,8 +240,8 @@ void TestFloorPlan::eachNameShownAtNaturalSize()
     QVERIFY(!start().seen);
     const QImage expected = decoded(bytes);
     QCOMPARE(form->Image1->image().convertToFormat(QImage::Format_RGB32), expected);
-    // At (1, 1) in the layout panel, pixel for pixel, as far as the panel shows it.
-    const QSize visible(561, 406);
+    // At (1, 1) in the layout panel, pixel for pixel.
+    const QSize visible = PlanArea;
     QCOMPARE(form->Image1->geometry(), QRect(QPoint(1, 1), visible));
     QCOMPARE(shownInPanel(*form, visible), expected.copy(QRect(QPoint(0, 0), visible)));
     QCOMPARE(form->Panel2->children().first(), form->Image1);
@@ -205,49 +250,80 @@ void TestFloorPlan::eachNameShownAtNaturalSize()
 
 void TestFloorPlan::firstNameFoundWins_data()
 {
+    // Each file present as "name", a plan of its own colour; "name=" an empty
+    // file; "name/" a folder.
     QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QColor>("shown"); // invalid: the built-in picture
-    QTest::addColumn<QString>("error");
-    QTest::newRow("png, jpg and bmp") << QStringList{"floorplan.png", "floorplan.jpg", "floorplan.bmp"}
-                                      << QColor(Qt::red) << "";
-    QTest::newRow("jpg and bmp") << QStringList{"floorplan.jpg", "floorplan.bmp"} << QColor(Qt::green) << "";
-    QTest::newRow("bmp") << QStringList{"floorplan.bmp"} << QColor(Qt::blue) << "";
+    QTest::addColumn<QString>("shown");    // the file whose plan is shown; empty: the built-in picture
+    QTest::addColumn<QString>("misnamed"); // the file an error box names as no plan's name
+    QTest::addColumn<QString>("error");    // the end of another error box's text
+    const auto row = [](const char *title, const QStringList &present, const QString &shown,
+                        const QString &misnamed = {}, const QString &error = {}) {
+        QTest::newRow(title) << present << shown << misnamed << error;
+    };
+    row("png, jpg, jpeg and bmp", {"floorplan.bmp", "floorplan.jpeg", "floorplan.jpg", "floorplan.png"}, "floorplan.png");
+    row("jpg, jpeg and bmp", {"floorplan.bmp", "floorplan.jpeg", "floorplan.jpg"}, "floorplan.jpg");
+    row("jpeg and bmp", {"floorplan.bmp", "floorplan.jpeg"}, "floorplan.jpeg");
+    row("bmp", {"floorplan.bmp"}, "floorplan.bmp");
     // The first one found is used even when it is no picture.
-    QTest::newRow("empty png, good jpg") << QStringList{"floorplan.png=", "floorplan.jpg"} << QColor()
-                                         << "floorplan.png：檔案是空的.";
-    QTest::newRow("name in other letters") << QStringList{"FloorPlan.png"} << QColor() << "";
+    row("empty png, good jpg", {"floorplan.png=", "floorplan.jpg"}, "", "", "floorplan.png：檔案是空的.");
+    // Any letter case, also where the system tells cases apart.
+    row("name in capitals", {"FloorPlan.PNG"}, "FloorPlan.PNG");
+    row("capitals before a later kind", {"floorplan.bmp", "Floorplan.JPG"}, "Floorplan.JPG");
+    row("one name in two spellings: the small letters win", {"FLOORPLAN.PNG", "floorplan.png", "FloorPlan.png"},
+        "floorplan.png");
+    row("one name in two spellings: else the first in character order", {"FloorPlan.png", "FLOORPLAN.PNG"},
+        "FLOORPLAN.PNG");
+    // Names that look meant as the plan: the box names the file and says
+    // what works, the built-in picture stays.
+    row("a second extension, as renaming with hidden extensions gives", {"floorplan.png.png"}, "", "floorplan.png.png");
+    row("a phone's HEIC photo", {"floorplan.heic"}, "", "floorplan.heic");
+    row("two other kinds: the first in character order", {"floorplan.webp", "floorplan.gif"}, "", "floorplan.gif");
+    row("a plan's name beside one that only looks meant", {"floorplan.png.png", "floorplan.jpg"}, "floorplan.jpg");
+    // Neither the plan nor meant as one.
+    row("a folder of old plans", {"floorplan.old/"}, "");
+    row("names without the dot", {"floorplan", "floorplan2.png"}, "");
 }
 
 void TestFloorPlan::firstNameFoundWins()
 {
     QFETCH(QStringList, present);
-    QFETCH(QColor, shown);
+    QFETCH(QString, shown);
+    QFETCH(QString, misnamed);
     QFETCH(QString, error);
-    const QMap<QString, QByteArray> files = {
-        {"floorplan.png", encoded(filled({40, 30}, Qt::red), "png")},
-        {"FloorPlan.png", encoded(filled({40, 30}, Qt::red), "png")},
-        {"floorplan.jpg", encoded(filled({40, 30}, Qt::green), "jpeg", 100)},
-        {"floorplan.bmp", encoded(filled({40, 30}, Qt::blue), "bmp")},
-    };
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+    QMap<QString, QColor> colourOf;
     for (const QString &entry : present) {
-        const QString name = entry.section('=', 0, 0);
-        writeBesideProgram(name, entry.contains('=') ? QByteArray() : files[name]);
+        const QString name = entry.section(QRegularExpression("[=/]"), 0, 0);
+        if (entry.endsWith('/')) {
+            QVERIFY(QDir().mkdir(besideProgram(name)));
+            continue;
+        }
+        const QColor colour = colours[int(colourOf.size())];
+        colourOf[name] = colour;
+        const QString kind = name.section('.', -1).toLower();
+        const QByteArray bytes = encoded(filled({40, 30}, colour), kind == "png" || kind == "bmp" ? qPrintable(kind) : "jpeg", 100);
+        writeBesideProgram(name, entry.endsWith('=') ? QByteArray() : bytes);
     }
 
     const SeenBox box = start();
+    if (!misnamed.isEmpty()) {
+        error = QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram(misnamed))
+            + QString::fromUtf8("：平面圖須為 PNG、JPEG 或 BMP 圖片，檔名為 floorplan.png、floorplan.jpg、"
+                                "floorplan.jpeg 或 floorplan.bmp（大小寫皆可）.");
+    }
     QCOMPARE(box.seen, !error.isEmpty());
     if (box.seen)
         QVERIFY2(box.text.endsWith(error), qPrintable(box.text));
     const QImage picture = form->Image1->image();
-    if (!shown.isValid()) {
+    if (shown.isEmpty()) {
         QCOMPARE(picture, builtIn);
         return;
     }
     QCOMPARE(picture.size(), QSize(40, 30));
-    const QColor centre = picture.pixelColor(20, 15);
-    QVERIFY2(qAbs(centre.red() - shown.red()) < 4 && qAbs(centre.green() - shown.green()) < 4
-                 && qAbs(centre.blue() - shown.blue()) < 4,
-             qPrintable(centre.name()));
+    const QColor centre = picture.pixelColor(20, 15), want = colourOf[shown];
+    QVERIFY2(qAbs(centre.red() - want.red()) < 4 && qAbs(centre.green() - want.green()) < 4
+                 && qAbs(centre.blue() - want.blue()) < 4,
+             qPrintable(centre.name() + " shown, not " + want.name() + " of " + shown));
 }
 
 void TestFloorPlan::smallPlanLeavesPanelColour()
@@ -282,6 +358,110 @@ void TestFloorPlan::photoTurnedUpright()
     const QColor top = shown.pixelColor(10, 6), bottom = shown.pixelColor(10, 34);
     QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
     QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
+}
+
+// A plan larger than the picture area is shown whole: scaled down in
+// proportion until it just fits, from (1, 1), every corner in its place and
+// upright, the panel's colour beyond it. The markers keep their pixels.
+void TestFloorPlan::largePlanShownWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("fit");
+    QTest::addColumn<bool>("grey");
+    // A phone photo: stored 4032 x 3024, shown turned a quarter clockwise.
+    const QImage upright = cornerMarked({3024, 4032});
+    QTest::newRow("phone photo, JPEG turned by its Exif data")
+        << "floorplan.jpg" << turnedJpeg(upright.transformed(QTransform().rotate(-90))) << QSize(305, 406) << false;
+    QTest::newRow("scanned plan, PNG") << "floorplan.png" << encoded(cornerMarked({4960, 3508}), "png")
+                                       << QSize(561, 397) << false;
+    QTest::newRow("tall BMP") << "floorplan.bmp" << encoded(cornerMarked({600, 2000}), "bmp") << QSize(122, 406) << false;
+    QTest::newRow("one pixel too wide") << "floorplan.png" << encoded(cornerMarked({562, 406}), "png") << QSize(561, 405)
+                                        << false;
+    QTest::newRow("one pixel too high, progressive JPEG")
+        << "floorplan.jpg" << progressiveJpeg(cornerMarked({561, 407})) << QSize(560, 406) << false;
+    QTest::newRow("a strip, 16384 x 60") << "floorplan.png" << encoded(cornerMarked({16384, 60}), "png") << QSize(561, 2)
+                                         << false;
+    // 8192 x 8192 in 8-bit grey: 64 MiB decoded and 256 MiB more made 32
+    // bits a pixel, beyond the memory bound; decoded at an eighth, 1 MiB.
+    QTest::newRow("JPEG too large to decode whole")
+        << "floorplan.jpg" << encoded(cornerMarked({8192, 8192}, QImage::Format_Grayscale8), "jpeg") << QSize(406, 406)
+        << true;
+}
+
+void TestFloorPlan::largePlanShownWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, fit);
+    QFETCH(bool, grey);
+    writeBesideProgram(name, bytes);
+    const SeenBox box = start();
+    QVERIFY2(!box.seen, qPrintable(box.text));
+    QCOMPARE(form->Image1->image().size(), fit);
+
+    const QImage panel = form->Panel2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (fit.height() > 12) {
+        // Two pixels in from each corner of the picture, in the corner's
+        // mark; the middle white.
+        const QPoint corners[] = {{1 + 2, 1 + 2},
+                                  {fit.width() - 2, 1 + 2},
+                                  {1 + 2, fit.height() - 2},
+                                  {fit.width() - 2, fit.height() - 2}};
+        for (int c = 0; c < 4; ++c) {
+            const QRgb want = grey ? qRgb(qGray(CornerColours[c]), qGray(CornerColours[c]), qGray(CornerColours[c]))
+                                   : CornerColours[c];
+            const QRgb found = panel.pixel(corners[c]);
+            QVERIFY2(near(found, want, 24), qPrintable(QString("corner %1: %2, not %3")
+                                                         .arg(c)
+                                                         .arg(QColor(found).name(), QColor(want).name())));
+        }
+        QVERIFY(near(panel.pixel(1 + fit.width() / 2, 1 + fit.height() / 2), qRgb(255, 255, 255), 8));
+    }
+    // The panel's colour beyond the picture's right and bottom edges.
+    const QRgb panelColour = Palette::Desktop.rgb();
+    if (fit.width() < PlanArea.width())
+        QCOMPARE(panel.pixel(1 + fit.width(), 1 + fit.height() / 2), panelColour);
+    if (fit.height() < PlanArea.height())
+        QCOMPARE(panel.pixel(1 + fit.width() / 2, 1 + fit.height()), panelColour);
+
+    QVERIFY(!pressOk(*form, "2").seen);
+    QCOMPARE(form->Markers()[1]->pos(), QPoint(65, 10));
+}
+
+// On a display scaled above 100 % a fitted plan is drawn from as many of its
+// own pixels as the display shows: lines two pixels wide and two apart, four
+// times as many as the area has, are a grey at 100 % (each shown pixel the
+// average of four, with no moiré), and at 200 % stay lines, one device pixel
+// each, where an enlarged 100 % picture would be grey.
+void TestFloorPlan::largePlanDrawnFromItsOwnPixels()
+{
+    QImage lines(PlanArea * 4, QImage::Format_RGB32);
+    for (int y = 0; y < lines.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(lines.scanLine(y));
+        for (int x = 0; x < lines.width(); ++x)
+            line[x] = x % 4 < 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    writeBesideProgram("floorplan.png", encoded(lines, "png"));
+    QVERIFY(!start().seen);
+    QCOMPARE(form->Image1->image().size(), PlanArea);
+
+    const QPixmap grabbed = form->Image1->grab();
+    const qreal scale = grabbed.devicePixelRatio();
+    const QImage screen = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.size(), PlanArea * scale);
+    for (int y : {0, screen.height() / 2, screen.height() - 1}) {
+        for (int x = 0; x < screen.width(); ++x) {
+            const int grey = qGray(screen.pixel(x, y));
+            const int want = scale == 2 ? (x % 2 ? 255 : 0) : 128;
+            QVERIFY2(qAbs(grey - want) <= 1, qPrintable(QString("(%1, %2) at %3: %4, not %5")
+                                                           .arg(x)
+                                                           .arg(y)
+                                                           .arg(scale)
+                                                           .arg(grey)
+                                                           .arg(want)));
+        }
+    }
 }
 
 void TestFloorPlan::transparentPartsShowWhite_data()
@@ -413,14 +593,13 @@ void TestFloorPlan::decodeTimeIsTheReadingThreadsOwn()
 
 void TestFloorPlan::markersDragAndSaveOverTheOwnPlan()
 {
-    const QImage plan = pattern({800, 600}, 3);
+    const QImage plan = pattern(PlanArea, 3);
     writeBesideProgram("floorplan.png", encoded(plan, "png"));
     QVERIFY(!start().seen);
     QVERIFY(!pressOk(*form, "2").seen);
     QCOMPARE(form->Markers()[1]->pos(), QPoint(65, 10));
 
-    // The bounds are the panel's, not the picture's: the marker cannot reach
-    // the picture's far edge, which lies beyond the panel.
+    // The bounds are the panel's: the marker stops at its far edge.
     form->RadioGroup1->SetItemIndex(DesignMode);
     Mouse mouse(form.get());
     const QPoint start = globalCentre(form->Markers()[1]);
@@ -480,7 +659,7 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("BMP 100000 x -100000", "floorplan.bmp", "file", bmpHeader(100000, -100000),
         QString::fromUtf8("圖片過大（上限 16384 × 16384 像素）"));
     row("decompression bomb", "floorplan.png", "file", bomb,
-        QString::fromUtf8("圖片過大（需要 1281 MB 記憶體，上限 256 MB）"));
+        QString::fromUtf8("圖片過大（需要 1283 MB 記憶體，上限 256 MB）"));
     row("file over 128 MB", "floorplan.bmp", "sparse", bmpHeader(8000, 8000), QString::fromUtf8("檔案過大（上限 128 MB）"));
     row("folder", "floorplan.png", "folder", {}, QString::fromUtf8("不是檔案"));
     row("named pipe", "floorplan.png", "pipe", {}, QString::fromUtf8("不是檔案"));
@@ -497,10 +676,11 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     row("JPEG of 101 scans", "floorplan.jpg", "file", withScans(progressive, 101), QString::fromUtf8("圖片過於複雜"));
     row("JPEG of 20000 scans", "floorplan.jpg", "file", withScans(progressiveJpeg(filled({1024, 1024}, Qt::gray)), 20000),
         QString::fromUtf8("圖片過於複雜"));
-    // 7000 x 7000: 187 MB decoded, within the bound as a one-scan JPEG; sent
-    // progressively, the decoder also keeps 141 MB of coefficients.
-    row("progressive JPEG beyond the memory bound", "floorplan.jpg", "file", withFrameSize(progressive, {7000, 7000}),
-        QString::fromUtf8("圖片過大（需要 328 MB 記憶體，上限 256 MB）"));
+    // 10000 x 10000: decoded at an eighth, 1250 x 1250 (12 MB with its
+    // copy); sent progressively, the decoder keeps every block's
+    // coefficients at full size all the same, 286 MB.
+    row("progressive JPEG beyond the memory bound", "floorplan.jpg", "file", withFrameSize(progressive, {10000, 10000}),
+        QString::fromUtf8("圖片過大（需要 295 MB 記憶體，上限 256 MB）"));
     const int progressiveFrame = progressive.indexOf("\xFF\xC2");
     const int frameLength = 2 + (quint8(progressive[progressiveFrame + 2]) << 8 | quint8(progressive[progressiveFrame + 3]));
     row("progressive JPEG without its frame", "floorplan.jpg", "file",
@@ -524,7 +704,7 @@ void TestFloorPlan::badFileGivesErrorAndBuiltInPicture_data()
     // alpha, and is made opaque in a second copy: 10 bytes a pixel with the
     // file. Counted as 6, the largest let through (this size) took 461 MiB.
     row("16-bit BMP with alpha beyond the memory bound", "floorplan.bmp", "file", alphaBmp16(6688).left(14 + 108),
-        QString::fromUtf8("圖片過大（需要 342 MB 記憶體，上限 256 MB）"));
+        QString::fromUtf8("圖片過大（需要 344 MB 記憶體，上限 256 MB）"));
 }
 
 void TestFloorPlan::badFileGivesErrorAndBuiltInPicture()
@@ -591,7 +771,7 @@ void TestFloorPlan::readAtStartWhileTheWindowShows_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason"); // empty: the picture is shown
-    QTest::newRow("picture") << encoded(pattern({600, 450}, 5), "png") << "";
+    QTest::newRow("picture") << encoded(pattern({560, 400}, 5), "png") << "";
     QTest::newRow("not a picture") << QByteArray("a floor plan\n")
                                    << QString::fromUtf8("不是圖片檔（可用 PNG、JPEG 或 BMP）");
 }
@@ -620,7 +800,7 @@ void TestFloorPlan::readAtStartWhileTheWindowShows()
 
     QCOMPARE(box.seen, !reason.isEmpty());
     if (reason.isEmpty()) {
-        QCOMPARE(shownInPanel(*form, {561, 406}), decoded(bytes).copy(0, 0, 561, 406));
+        QCOMPARE(shownInPanel(*form, {560, 400}), decoded(bytes));
     } else {
         QCOMPARE(box.text, QString::fromUtf8("無法讀取平面圖 ") + QDir::toNativeSeparators(besideProgram("floorplan.png"))
                                + QString::fromUtf8("：") + reason + '.');
@@ -647,7 +827,7 @@ void TestFloorPlan::pictureReadLaterIsHandedOverWhenRead()
     QTRY_VERIFY_WITH_TIMEOUT(handed.has_value(), 60000);
     QVERIFY(!FloorPlanFileBeingRead());
     QCOMPARE(handed->error, QString());
-    QCOMPARE(handed->picture, decoded(bytes));
+    QCOMPARE(handed->picture.size(), QSize(541, 406)); // fitted as it is read
 }
 
 CAFELAYOUT_TEST_MAIN(TestFloorPlan)
