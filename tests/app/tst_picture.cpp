@@ -13,6 +13,7 @@ private slots:
     void thinLinesKeepTheirWeight_data();
     void thinLinesKeepTheirWeight();
     void followsNewImageAndSize();
+    void detailDrawnAboveOneHundredPercent();
 };
 
 namespace {
@@ -124,6 +125,48 @@ void TestPicture::followsNewImageAndSize()
     screen = shown(picture);
     QCOMPARE(screen.pixel(0, 0), qRgb(0, 255, 0));
     QCOMPARE(screen.pixel(screen.width() - 1, screen.height() - 1), qRgb(0, 255, 0));
+}
+
+// An image with a detail (a large plan fitted to the panel): at 100 % the
+// image; above, the detail, as it is where it has the display's pixels, else
+// made that size by area. Here the image is a plain grey and the detail
+// one-pixel lines, so what is drawn shows which one it came from.
+void TestPicture::detailDrawnAboveOneHundredPercent()
+{
+    QImage grey(100, 50, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    QImage detail(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x)
+            detail.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    Picture picture(QImage(), nullptr);
+    picture.setImage(grey, detail);
+    picture.resize(100, 50);
+    qreal scale = 0;
+    const QImage screen = shown(picture, &scale);
+    QCOMPARE(screen.size(), QSize(100, 50) * scale);
+
+    int lightest = 255, darkest = 0;
+    double ink = 0;
+    for (int x = 0; x < screen.width(); ++x) {
+        const int g = qGray(screen.pixel(x, screen.height() / 2));
+        lightest = std::min(lightest, g);
+        darkest = std::max(darkest, g);
+        ink += darkness(screen.pixel(x, screen.height() / 2));
+        if (scale == 2)
+            QCOMPARE(screen.pixel(x, screen.height() / 2), detail.pixel(x, 50));
+    }
+    if (scale == 1) {
+        QCOMPARE(lightest, 128);
+        QCOMPARE(darkest, 128);
+    } else {
+        // Lines, not the plain grey (at 125 % each device pixel covers 1.6
+        // of the detail's, so they come out between a third and two thirds
+        // dark); half the area inked, as in the detail.
+        QVERIFY2(darkest - lightest > 40, qPrintable(QString("contrast %1").arg(darkest - lightest)));
+        QVERIFY2(std::abs(ink / screen.width() - 0.5) < 0.02, qPrintable(QString("ink %1").arg(ink / screen.width())));
+    }
 }
 
 QTEST_MAIN(TestPicture)

@@ -6,6 +6,7 @@
 #include "PictureHeader.h"
 #include "RunLength.h"
 
+#include <QImageReader>
 #include <QTest>
 
 namespace {
@@ -50,6 +51,8 @@ class TestPictureBytes : public QObject {
 private slots:
     void header_data();
     void header();
+    void exifOrientationAsTheDecoderReadsIt_data();
+    void exifOrientationAsTheDecoderReadsIt();
     void decoderGetsAllButMetadata_data();
     void decoderGetsAllButMetadata();
     void runLength_data();
@@ -100,6 +103,96 @@ void TestPictureBytes::header()
     QCOMPARE(header.complete, complete);
     QCOMPARE(header.decodedBitsPerPixel, decodedBitsPerPixel);
     QCOMPARE(header.decodedOpaque, decodedOpaque);
+}
+
+namespace {
+
+// A TIFF block as an Exif segment holds it: the byte order, then one
+// directory of `entries` (tag, type, count, value: 12 bytes each), then the
+// offset of the next one (none).
+struct TiffEntry {
+    quint16 tag, type;
+    quint32 count;
+    quint16 value;
+};
+
+QByteArray tiff(bool little, const QList<TiffEntry> &entries, quint32 directoryAt = 8)
+{
+    QByteArray bytes;
+    const auto put16 = [&](quint16 v) {
+        char b[2];
+        little ? qToLittleEndian(v, b) : qToBigEndian(v, b);
+        bytes.append(b, 2);
+    };
+    const auto put32 = [&](quint32 v) {
+        char b[4];
+        little ? qToLittleEndian(v, b) : qToBigEndian(v, b);
+        bytes.append(b, 4);
+    };
+    bytes += little ? "II" : "MM";
+    put16(42);
+    put32(directoryAt);
+    put16(quint16(entries.size()));
+    for (const TiffEntry &e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(e.count);
+        put16(e.value);
+        put16(0);
+    }
+    put32(0);
+    return bytes;
+}
+
+// `jpeg` with an Exif segment holding `tiffBytes` after its JFIF segment.
+QByteArray withExif(const QByteArray &jpeg, const QByteArray &tiffBytes)
+{
+    const int afterJfif = 4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
+    return jpeg.left(afterJfif) + jpegSegment(0xE1, QByteArray("Exif\0\0", 6) + tiffBytes) + jpeg.mid(afterJfif);
+}
+
+} // namespace
+
+// The orientation the header reader finds decides at which size a photo is
+// decoded; it must be the one the decoder then turns the picture by.
+void TestPictureBytes::exifOrientationAsTheDecoderReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("orientation");
+    const QByteArray jpeg = encoded(pattern({30, 20}), "jpeg");
+    const TiffEntry width{0x0100, 3, 1, 30};
+    QTest::newRow("no Exif") << jpeg << 1;
+    QTest::newRow("6, big-endian") << withExif(jpeg, tiff(false, {{0x0112, 3, 1, 6}})) << 6;
+    QTest::newRow("8, little-endian") << withExif(jpeg, tiff(true, {{0x0112, 3, 1, 8}})) << 8;
+    QTest::newRow("3 after another entry") << withExif(jpeg, tiff(true, {width, {0x0112, 3, 1, 3}})) << 3;
+    QTest::newRow("5, the first of two") << withExif(jpeg, tiff(false, {{0x0112, 3, 1, 5}, {0x0112, 3, 1, 1}})) << 5;
+    QTest::newRow("no orientation entry") << withExif(jpeg, tiff(false, {width})) << 1;
+    QTest::newRow("orientation 9") << withExif(jpeg, tiff(false, {{0x0112, 3, 1, 9}})) << 1;
+    QTest::newRow("orientation as a long") << withExif(jpeg, tiff(false, {{0x0112, 4, 1, 6}})) << 1;
+    QTest::newRow("two orientations in one entry") << withExif(jpeg, tiff(false, {{0x0112, 3, 2, 6}})) << 1;
+    QTest::newRow("directory past the segment's end") << withExif(jpeg, tiff(false, {{0x0112, 3, 1, 6}}, 4000)) << 1;
+    QTest::newRow("directory cut short") << withExif(jpeg, tiff(false, {{0x0112, 3, 1, 6}}).left(16)) << 1;
+    QTest::newRow("no byte order") << withExif(jpeg, "XX" + tiff(false, {{0x0112, 3, 1, 6}}).mid(2)) << 1;
+}
+
+void TestPictureBytes::exifOrientationAsTheDecoderReadsIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, orientation);
+    const picture::Header header = picture::readHeader(view(bytes));
+    QCOMPARE(header.orientation, orientation);
+
+    // Qt's reading of the same file: the transformation for each orientation.
+    const QImageIOHandler::Transformations byOrientation[] = {
+        QImageIOHandler::TransformationNone,          QImageIOHandler::TransformationMirror,
+        QImageIOHandler::TransformationRotate180,     QImageIOHandler::TransformationFlip,
+        QImageIOHandler::TransformationFlipAndRotate90, QImageIOHandler::TransformationRotate90,
+        QImageIOHandler::TransformationMirrorAndRotate90, QImageIOHandler::TransformationRotate270};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    QVERIFY(!reader.read().isNull());
+    QCOMPARE(reader.transformation(), byOrientation[orientation - 1]);
 }
 
 // The kept bytes come out in one piece at the front of the file's buffer,
