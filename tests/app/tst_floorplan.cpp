@@ -85,9 +85,9 @@ QImage decoded(const QByteArray &bytes)
 
 // A plan as operators have them, larger than the picture area: white, with
 // a mark of its own colour in each corner, a sixth of each side: red at the
-// top left, green at the top right, blue at the bottom left, black at the
+// top left, green at the top right, blue at the bottom left, magenta at the
 // bottom right. In 8-bit grey the marks are those colours' grey.
-const QRgb CornerColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)};
+const QRgb CornerColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 255)};
 
 QImage cornerMarked(QSize size, QImage::Format format = QImage::Format_RGB32)
 {
@@ -412,7 +412,7 @@ void TestFloorPlan::largePlanShownWhole()
             const QRgb want = grey ? qRgb(qGray(CornerColours[c]), qGray(CornerColours[c]), qGray(CornerColours[c]))
                                    : CornerColours[c];
             const QRgb found = panel.pixel(corners[c]);
-            QVERIFY2(near(found, want, 24), qPrintable(QString("corner %1: %2, not %3")
+            QVERIFY2(near(found, want, grey ? 10 : 24), qPrintable(QString("corner %1: %2, not %3")
                                                          .arg(c)
                                                          .arg(QColor(found).name(), QColor(want).name())));
         }

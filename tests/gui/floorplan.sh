@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The operator's own floor plan in a real window: the program copied into a
-# fresh folder with a floorplan.png beside it, started under Xvfb and openbox.
+# fresh folder with a plan beside it, started under Xvfb and openbox.
 #
 # Usage: floorplan.sh CASE PROGRAM OUTPUT_FOLDER
-#   CASE           shown   (a picture: it fills the layout panel from (1,1))
-#                  refused (not a picture: the error box, then the window works)
+#   CASE           shown    (a picture as large as the picture area: it fills
+#                            the layout panel from (1,1), pixel for pixel)
+#                  photo    (a phone photo, floorplan.jpeg: shown whole, upright)
+#                  scan     (a scanned plan, FloorPlan.PNG: shown whole)
+#                  refused  (not a picture: the error box, then the window works)
+#                  misnamed (floorplan.png.png alone: the error box)
 #   PROGRAM        the built cafelayout executable
 #   OUTPUT_FOLDER  receives floorplan-CASE.png, and CASE-failure.png on failure
 
@@ -41,8 +45,8 @@ check_picture_shown() {
 
 test_shown() {
     mkdir -p "$APP_DIR"
-    # Larger than the panel, every pixel its own: a shift or a scaling shows.
-    convert -seed 7 -size 700x500 plasma:fractal -depth 8 "PNG24:$APP_DIR/floorplan.png"
+    # As large as the picture area, every pixel its own: a shift or a scaling shows.
+    convert -seed 7 -size 561x406 plasma:fractal -depth 8 "PNG24:$APP_DIR/floorplan.png"
     start_app
     eventually "the own floor plan" check_picture_shown
     ! find_window "$BOX_TITLE" >/dev/null || fail "an error box came up for a good picture"
@@ -53,6 +57,46 @@ test_shown() {
     eventually "OK with 2" check_markers "$YELLOW" 10 10 65 10
     park_pointer
     keep_window_shot
+}
+
+# A large plan, as operators have them, under a name they give it: shown
+# whole at W x H, upright, and the markers over it as over any.
+show_large_plan() { # NAME W H
+    start_app
+    eventually "$1 shown whole" check_plan_whole "$2" "$3"
+    ! find_window "$BOX_TITLE" >/dev/null || fail "an error box came up for $1"
+    enter_count 2
+    press_ok
+    eventually "OK with 2 over $1" check_markers "$YELLOW" 10 10 65 10
+    park_pointer
+    keep_window_shot
+}
+
+test_photo() {
+    mkdir -p "$APP_DIR"
+    make_photo "$APP_DIR/floorplan.jpeg"
+    show_large_plan floorplan.jpeg 305 406
+}
+
+test_scan() {
+    mkdir -p "$APP_DIR"
+    make_scan "$APP_DIR/FloorPlan.PNG"
+    show_large_plan FloorPlan.PNG 561 397
+}
+
+test_misnamed() {
+    mkdir -p "$APP_DIR"
+    convert -size 40x30 xc:red "PNG24:$APP_DIR/floorplan.png.png"
+    start_app
+    wait_for_window "$BOX_TITLE"
+    find_main_window || fail "the main window is not up behind the error box"
+    take_shot
+    cp "$SHOT" "$OUT_DIR/floorplan-$CASE-box.png"
+    xdotool key Return
+    poll 10 window_gone "$BOX_TITLE" || fail "the error box did not close"
+    # The built-in plan stays: none of the file's red in the panel.
+    take_shot
+    check_no_marker "$SHOT" "$RED" 0 0 || fail "the misnamed file was shown"
 }
 
 test_refused() {
@@ -77,7 +121,7 @@ test_refused() {
 }
 
 case $CASE in
-shown | refused) ;;
+shown | photo | scan | refused | misnamed) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 start_display

@@ -536,3 +536,85 @@ ok_two_then_drag_and_save() {
     press_save
     expect_file_content "$SYS_INI" "$WORK/moved.ini" "Save after dragging PC2"
 }
+
+# ------------------------------------------------------------ large floor plans
+
+# The plans operators have, larger than the panel's picture area (561x406):
+# white, with a mark in each corner a sixth of each side, red at the top
+# left, green at the top right, blue at the bottom left, magenta at the
+# bottom right, so a plan cut off, turned or mirrored shows.
+readonly CORNER_COLOURS=(255,0,0 0,255,0 0,0,255 255,0,255)
+readonly DESKTOP=0,0,0 # the layout panel's own colour
+
+# corner_marked W H: ImageMagick's drawing of such a plan, upright, on stdout
+# as a raw picture (MIFF).
+corner_marked() {
+    local w=$1 h=$2 mw=$(($1 / 6)) mh=$(($2 / 6))
+    convert -size "${w}x$h" xc:white \
+        -fill red -draw "rectangle 0,0 $((mw - 1)),$((mh - 1))" \
+        -fill lime -draw "rectangle $((w - mw)),0 $((w - 1)),$((mh - 1))" \
+        -fill blue -draw "rectangle 0,$((h - mh)) $((mw - 1)),$((h - 1))" \
+        -fill magenta -draw "rectangle $((w - mw)),$((h - mh)) $((w - 1)),$((h - 1))" miff:-
+}
+
+# make_scan OUT: a scanned plan, 4960 x 3508 (A4 at 600 dpi), as a PNG.
+make_scan() {
+    corner_marked 4960 3508 | convert miff:- -depth 8 "PNG24:$1"
+}
+
+# make_photo OUT: a phone photo of the plan: 4032 x 3024 as the camera
+# stores it, lying on its side, with the Exif orientation 6 (turn a quarter
+# clockwise to show it), so shown upright it is 3024 wide and 4032 high. The
+# Exif segment (a big-endian TIFF block of one entry) goes right after the
+# JFIF one, where cameras put it.
+make_photo() {
+    local jpeg=$WORK/stored.jpg app0
+    corner_marked 3024 4032 | convert miff:- -rotate -90 -strip -quality 90 "$jpeg"
+    [[ $(od -An -tx1 -j2 -N2 "$jpeg" | tr -d ' ') == ffe0 ]] || fail "ImageMagick wrote no JFIF segment first"
+    app0=$((0x$(od -An -tx1 -j4 -N2 "$jpeg" | tr -d ' ')))
+    {
+        head -c $((4 + app0)) "$jpeg"
+        printf '\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+        tail -c +$((5 + app0)) "$jpeg"
+    } >"$1"
+}
+
+# check_plan_whole IMAGE W H: the panel shows a corner-marked plan whole at
+# W x H from (1,1): two pixels in from each of its corners the corner's
+# colour (within a JPEG's error), its middle white, and the panel's own
+# colour just beyond its right or bottom edge.
+check_plan_whole() {
+    local image=$1 w=$2 h=$3 x0=$((PANEL_X + 1)) found=() i bad=0 want
+    local points=($((x0 + 2)) 3 $((x0 + w - 3)) 3 $((x0 + 2)) $((h - 2)) $((x0 + w - 3)) $((h - 2))
+        $((x0 + w / 2)) $((1 + h / 2)))
+    local wants=("${CORNER_COLOURS[@]}" 255,255,255)
+    local where=("top left" "top right" "bottom left" "bottom right" "middle")
+    if ((w < PANEL_W - 2)); then
+        points+=($((x0 + w)) $((1 + h / 2)))
+        wants+=("$DESKTOP")
+        where+=("right of it")
+    fi
+    if ((h < PANEL_H - 2)); then
+        points+=($((x0 + w / 2)) $((1 + h)))
+        wants+=("$DESKTOP")
+        where+=("below it")
+    fi
+    mapfile -t found < <(colours "$image" "${points[@]}")
+    for i in "${!wants[@]}"; do
+        if ! colour_near "${found[i]}" "${wants[i]}" 32; then
+            echo "plan ${where[i]}: ${found[i]}, not ${wants[i]}"
+            bad=1
+        fi
+    done
+    return "$bad"
+}
+
+# colour_near R,G,B R,G,B TOLERANCE
+colour_near() {
+    local a b i
+    IFS=, read -r -a a <<<"$1"
+    IFS=, read -r -a b <<<"$2"
+    for i in 0 1 2; do
+        ((${a[i]} - ${b[i]} <= $3 && ${b[i]} - ${a[i]} <= $3)) || return 1
+    done
+}
