@@ -66,6 +66,10 @@ busy_before=$(cpu_busy)
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run "start-up" "$bin_dir/bench_startup"
 run "start-up with a floor plan" "$bin_dir/bench_floorplan"
+# The plans operators have: a phone photo and a scan, shown whole.
+run "floor plan: phone photo" "$bin_dir/bench_floorplan" --picture phone-photo --runs 11
+run "floor plan: scan" "$bin_dir/bench_floorplan" --picture scan --runs 11
+run "floor plan: phone photo, instructions" "$bin_dir/bench_fitcost"
 # Files built to harm, and the largest pictures the memory bound lets through:
 # the time to an answering window and the peak memory once the picture is read.
 run "floor plan: PNG text bomb" "$bin_dir/bench_floorplan" --picture text-bomb --runs 11

@@ -6,7 +6,12 @@
 //
 // "plan" is a 1920 x 1080 line drawing, as a floor plan exported from a
 // drawing program is; "photo" is noisy throughout, the costliest kind of PNG
-// to decode. The others are files built to harm, and the largest pictures the
+// to decode. "phone-photo" is a phone's photo of the room, 4032 x 3024 as
+// stored, Exif orientation 6 (shown upright, fitted to 305 x 406), noisy as a
+// photo is; "scan" a scanned plan, 4960 x 3508 (A4 at 600 dpi), a line
+// drawing in a PNG. For those two the rows say when the plan is on screen
+// and what the program's peak memory is then, against the same start without
+// a plan. The others are files built to harm, and the largest pictures the
 // memory bound lets through: "text-bomb", an 8 x 8 PNG with 50 zTXt chunks of
 // 7.6 MB each unpacked; "scan-bomb", a 4096 x 4096 progressive JPEG of 20,000
 // scans; "near-limit-png", a 7800 x 7800 line drawing; "near-limit-jpeg", a
@@ -27,7 +32,7 @@
 // spread, so a change of machine load between rounds cancels out.
 
 #include "BenchReport.h"
-#include "PictureFileKit.h"
+#include "FloorPlanFiles.h"
 #include "PrivateXvfb.h"
 
 #include <QColor>
@@ -102,86 +107,8 @@ Run launch(const std::string &program, const std::vector<std::string> &env)
     return {report.ns, double(settledNs), double(settledKib)};
 }
 
-// A floor plan as a drawing program exports it: walls, doors and hatched
-// areas in black on white. Or a photo: every pixel different.
-QImage makePicture(const std::string &kind)
-{
-    QImage image(1920, 1080, QImage::Format_RGB32);
-    if (kind == "photo") {
-        std::mt19937 random(1);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int noise = int(random() % 48);
-                line[x] = qRgb((x / 8 + noise) & 255, (y / 5 + noise) & 255, (160 + noise) & 255);
-            }
-        }
-        return image;
-    }
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 6));
-    for (int x = 40; x <= 1880; x += 230)
-        painter.drawLine(x, 40, x, 1040);
-    for (int y = 40; y <= 1040; y += 200)
-        painter.drawLine(40, y, 1880, y);
-    painter.setPen(QPen(Qt::white, 8));
-    for (int x = 40; x < 1880; x += 230) {
-        for (int y = 40; y < 1040; y += 200)
-            painter.drawLine(x + 90, y, x + 140, y); // doorways
-    }
-    painter.setPen(QPen(Qt::black, 1));
-    for (int room = 0; room < 8; ++room) {
-        const QRect area(40 + 230 * room + 5, 40 + 200 * (room % 5) + 5, 220, 190);
-        painter.save();
-        painter.setClipRect(area);
-        for (int d = -area.height(); d < area.width(); d += 9)
-            painter.drawLine(area.left() + d, area.bottom(), area.left() + d + area.height(), area.top());
-        painter.restore();
-    }
-    return image;
-}
-
-// The file for `kind`, made here.
-QByteArray makeFile(const std::string &kind)
-{
-    if (kind == "plan" || kind == "photo")
-        return encoded(makePicture(kind), "png");
-    if (kind == "text-bomb") {
-        QImage small(8, 8, QImage::Format_RGB32);
-        small.fill(Qt::white);
-        const QByteArray packed = qCompress(QByteArray(7600000, 'A'), 9).mid(4); // without Qt's length prefix
-        QByteArray chunks;
-        for (int i = 0; i < 50; ++i)
-            chunks += pngChunk("zTXt", "Comment" + QByteArray::number(i) + QByteArray(2, '\0') + packed);
-        return withChunks(encoded(small, "png"), chunks);
-    }
-    if (kind == "scan-bomb") {
-        QImage grey(4096, 4096, QImage::Format_Grayscale8);
-        grey.fill(128);
-        return withScans(progressiveJpeg(grey), 20000);
-    }
-    if (kind == "near-limit-png")
-        return encoded(makePicture("plan").scaled(7800, 7800), "png");
-    if (kind == "overrun-png")
-        return handMadePng(1920, 1080, 8, 2, {}).left(33) + bigEndian(0x7FFFFFFF) + QByteArray("tEXtTitle\0Map", 13);
-    constexpr qsizetype LargestFile = qsizetype(128) << 20;
-    if (kind == "marker-pairs-jpeg") {
-        const QByteArray jpeg = encoded(makePicture("plan").scaled(64, 36), "jpeg");
-        const QByteArray pair("\xFF\x01\xFF\xFE\0\x02", 6);
-        return jpeg.left(2) + pair.repeated((LargestFile - jpeg.size()) / pair.size()) + jpeg.mid(2);
-    }
-    if (kind == "chunk-pairs-png") {
-        const QByteArray png = encoded(makePicture("plan").scaled(64, 36), "png");
-        const QByteArray pair = pngChunk("IDAT", {}) + pngChunk("tEXt", {});
-        return withChunks(png, {}, pair.repeated((LargestFile - png.size()) / pair.size()));
-    }
-    if (kind == "alpha-bmp16" || kind == "near-limit-alpha-bmp16")
-        return alphaBmp16(kind == "alpha-bmp16" ? 6688 : 5180);
-    return progressiveJpeg(makePicture("plan").scaled(5800, 5800));
-}
-
 } // namespace
+
 
 int main(int argc, char **argv)
 {
@@ -193,7 +120,7 @@ int main(int argc, char **argv)
         else if (std::strcmp(argv[i], "--picture") == 0 && i + 1 < argc)
             kind = argv[++i];
     }
-    const std::vector<std::string> kinds = {"plan", "photo", "text-bomb", "scan-bomb", "near-limit-png", "near-limit-jpeg",
+    const std::vector<std::string> kinds = {"plan", "photo", "phone-photo", "scan", "text-bomb", "scan-bomb", "near-limit-png", "near-limit-jpeg",
                                             "overrun-png", "marker-pairs-jpeg", "chunk-pairs-png", "alpha-bmp16",
                                             "near-limit-alpha-bmp16"};
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
@@ -224,12 +151,12 @@ int main(int argc, char **argv)
             fs::copy_file(tool, folder / "bench_startup_ours");
     }
     fs::permissions(runtime, fs::perms::owner_all);
-    const bool jpeg = kind.ends_with("jpeg") || kind == "scan-bomb";
+    const bool jpeg = kind.ends_with("jpeg") || kind == "scan-bomb" || kind == "phone-photo";
     const bool bmp = kind.ends_with("bmp16");
     const std::string picture = (withPlan / (jpeg ? "floorplan.jpg" : bmp ? "floorplan.bmp" : "floorplan.png")).string();
     {
         QFile file(QString::fromStdString(picture));
-        const QByteArray bytes = makeFile(kind);
+        const QByteArray bytes = makeFloorPlanFile(kind);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             fail("cannot write " + picture);
     }
@@ -282,6 +209,21 @@ int main(int argc, char **argv)
         bench::row("start-up with a 1920 × 1080 floorplan.png (" + kind + ") vs without" + rounds,
                    bench::duration(withPaint), bench::duration(withoutPaint), spread, "≤ 1.3× ref",
                    bench::yesNo(ratio <= 1.3));
+        return 0;
+    }
+    if (kind == "phone-photo" || kind == "scan") {
+        const std::string what = kind == "scan" ? "scanned plan, 4960 × 3508 PNG" : "phone photo, 4032 × 3024 JPEG";
+        bench::row("start-up with a " + what + " vs without: to the first paint" + rounds, bench::duration(withPaint),
+                   bench::duration(withoutPaint), spread, "-", "-");
+        const double onScreen = medianOf(withRuns, &Run::settledNs);
+        bench::row("  the " + what + " on screen, fitted (median, from launch)", bench::duration(onScreen), "-", "-",
+                   "≤ 1 s", bench::yesNo(onScreen <= 1e9));
+        const double peak = medianOf(withRuns, &Run::peakKib), peakWithout = medianOf(withoutRuns, &Run::peakKib);
+        const bool photo = kind == "phone-photo";
+        bench::row("  peak memory with the " + what + " shown vs without (median)", bench::kibibytes(peak),
+                   bench::kibibytes(peakWithout), "+" + bench::kibibytes(peak - peakWithout),
+                   photo ? "≤ ref + 32 MiB" : "< 512 MiB",
+                   bench::yesNo(photo ? peak - peakWithout <= 32 * 1024 : peak < 512 * 1024));
         return 0;
     }
     // The window answers from its first paint on; the target is on the time

@@ -215,9 +215,9 @@ inline QByteArray runLengthBmp(QSize size, int bits, int rows = -1)
 
 // A JPEG whose EXIF data says the camera was turned: orientation 6, shown
 // turned a quarter clockwise.
-inline QByteArray turnedJpeg(const QImage &asStored)
+inline QByteArray turnedJpeg(const QImage &asStored, int quality = 100)
 {
-    const QByteArray jpeg = encoded(asStored, "jpeg", 100);
+    const QByteArray jpeg = encoded(asStored, "jpeg", quality);
     const QByteArray exif = QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08" // big-endian TIFF, first directory at 8
                                        "\0\x01"                      // one entry:
                                        "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0" // orientation, one short, 6

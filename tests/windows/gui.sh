@@ -8,8 +8,10 @@
 #
 # Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
 #   CASE           startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg |
+#                  floorplan_photo | floorplan_scan | floorplan_misnamed |
 #                  renamed_starts | failed_start | like_linux
 #   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png,
+#                  windows-floorplan-photo.png, windows-floorplan-scan.png,
 #                  windows-failed-start.png and like-linux-*.png, and
 #                  CASE-failure.png when a case fails
 #   WINE_PREFIX    the Wine prefix for these tests (made when missing); one
@@ -215,9 +217,10 @@ test_read_only() {
 
 test_floorplan_jpeg() {
     mkdir -p "$APP_DIR"
-    # A photo-like picture larger than the panel, every pixel its own, with
-    # full colour resolution (no halved chroma that decoders may smooth apart).
-    convert -seed 7 -size 700x500 plasma:fractal -quality 92 -sampling-factor 1x1 "$APP_DIR/floorplan.jpg"
+    # A photo-like picture as large as the picture area, every pixel its own,
+    # with full colour resolution (no halved chroma that decoders may smooth
+    # apart): shown pixel for pixel.
+    convert -seed 7 -size 561x406 plasma:fractal -quality 92 -sampling-factor 1x1 "$APP_DIR/floorplan.jpg"
     convert "$APP_DIR/floorplan.jpg" -crop "$((PANEL_W - 2))x$((PANEL_H - 2))+0+0" +repage "$WORK/expected.png"
     start_app
     eventually "the JPEG floor plan" check_jpeg_shown
@@ -239,6 +242,47 @@ check_jpeg_shown() {
     [[ $differ == 0 ]] && return 0
     echo "$differ of $((PANEL_W - 2))x$((PANEL_H - 2)) pixels differ from floorplan.jpg as decoded by ImageMagick"
     return 1
+}
+
+# ------------------------------------------------------------ large floor plans
+
+# A plan as operators have it, under a name they give it (any letter case):
+# shown whole at W x H, upright, with the markers over it.
+show_large_plan() { # NAME W H SHOT_NAME
+    start_app
+    eventually "$1 shown whole" check_plan_whole "$2" "$3"
+    ! find_window "$BOX_TITLE" >/dev/null || fail "an error box came up for $1"
+    enter_count 2
+    press_ok
+    eventually "OK with 2 over $1" check_markers "$YELLOW" $(marker_places 1 2)
+    park_pointer
+    take_shot
+    convert "$SHOT" -crop "695x408+$CX+$CY" +repage "$OUT_DIR/windows-floorplan-$4.png"
+}
+
+test_floorplan_photo() {
+    mkdir -p "$APP_DIR"
+    make_photo "$APP_DIR/floorplan.jpeg"
+    show_large_plan floorplan.jpeg 305 406 photo
+}
+
+test_floorplan_scan() {
+    mkdir -p "$APP_DIR"
+    make_scan "$APP_DIR/FloorPlan.PNG"
+    show_large_plan FloorPlan.PNG 561 397 scan
+}
+
+# floorplan.png.png alone, as renaming with hidden extensions leaves it: the
+# error box, and the built-in plan stays.
+test_floorplan_misnamed() {
+    mkdir -p "$APP_DIR"
+    convert -size 40x30 xc:red "PNG24:$APP_DIR/floorplan.png.png"
+    start_app
+    wait_for_window "$BOX_TITLE"
+    xdotool key Return
+    poll 10 window_gone "$BOX_TITLE" || fail "Enter did not close the error box"
+    take_shot
+    check_no_marker "$SHOT" "$RED" 0 0 || fail "the misnamed file was shown"
 }
 
 # ------------------------------------------------------------ a renamed program
@@ -397,7 +441,8 @@ test_like_linux() {
 }
 
 case $CASE in
-startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg | renamed_starts | failed_start | like_linux) ;;
+startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg | floorplan_photo | floorplan_scan | \
+    floorplan_misnamed | renamed_starts | failed_start | like_linux) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 hide_host_fonts
