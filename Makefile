@@ -89,7 +89,8 @@ FUZZ_PICTURE_RUN := -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_s
 FUZZ_DECODE_RUN := -timeout=60 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536 -print_final_stats=1
 FUZZ_DECODE_ENV := ASAN_OPTIONS=quarantine_size_mb=16 QT_QPA_PLATFORM=offscreen \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0
-PICTURE_SOURCES := picture/DecoderBytes.cpp picture/FileParts.cpp picture/PictureHeader.cpp picture/RunLength.cpp
+PICTURE_SOURCES := picture/DecoderBytes.cpp picture/FileParts.cpp picture/PictureHeader.cpp picture/PlanFit.cpp \
+	picture/RunLength.cpp
 PICTURE_FUZZ_TARGETS := pictureheader decoderbytes runlength floorplan
 
 .PHONY: fuzz fuzz-ci fuzz-build fuzz-run
@@ -113,7 +114,7 @@ fuzz-build:
 	for target in pictureheader decoderbytes runlength; do \
 		clang++ $(FUZZ_CXXFLAGS) tests/fuzz/fuzz_$$target.cpp $(PICTURE_SOURCES) -o $(FUZZ_DIR)/fuzz_$$target || exit 1; \
 	done
-	clang++ $(FUZZ_CXXFLAGS) -fPIC -Iapp tests/fuzz/fuzz_floorplan.cpp app/FloorPlanDecode.cpp app/DecoderInput.cpp \
+	clang++ $(FUZZ_CXXFLAGS) -fPIC -Iapp tests/fuzz/fuzz_floorplan.cpp app/FloorPlanDecode.cpp app/DecoderInput.cpp app/AreaScaling.cpp \
 		app/ThreadCpuTime_posix.cpp $(PICTURE_SOURCES) $$(pkg-config --cflags --libs Qt6Gui) -o $(FUZZ_DIR)/fuzz_floorplan
 
 fuzz-run:

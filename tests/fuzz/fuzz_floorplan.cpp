@@ -1,8 +1,9 @@
 // Fuzzes the whole reading of a floor plan from its bytes, Qt's decoders
 // included, as the program does it: within the memory bound (the fuzzer's
 // own limits on the process's memory and on any one allocation stand for
-// it, see the Makefile) and the processor time given. A picture read is
-// opaque and within the side limit; one refused says why.
+// it, see the Makefile) and the processor time given, with the detail for a
+// display at 200 %. A picture read is opaque and fits the picture area, its
+// detail (when it has one) twice that at most; one refused says why.
 
 #include "FloorPlanDecode.h"
 #include "ThreadCpuTime.h"
@@ -44,11 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     std::vector<char> file(data, data + size);
     const std::atomic<bool> never = false;
-    const DecodedFloorPlan plan = DecodeFloorPlan(file, ThisThreadCpuTime() + TimeLimit, never);
+    const DecodedFloorPlan plan = DecodeFloorPlan(file, ThisThreadCpuTime() + TimeLimit, never, 2);
     check(plan.picture.isNull() != plan.reason.isEmpty(), "a picture, or a reason, not both");
     if (!plan.picture.isNull()) {
         check(plan.picture.format() == QImage::Format_RGB32, "the picture opaque");
-        check(plan.picture.width() <= 16384 && plan.picture.height() <= 16384, "the picture within the side limit");
+        check(plan.picture.width() <= 561 && plan.picture.height() <= 406, "the picture within the picture area");
+    }
+    if (!plan.detail.isNull()) {
+        check(plan.detail.format() == QImage::Format_RGB32, "the detail opaque");
+        check(plan.detail.width() <= 2 * 561 && plan.detail.height() <= 2 * 406, "the detail within twice the area");
+        check(plan.detail.width() >= plan.picture.width() && plan.detail.height() >= plan.picture.height(),
+              "the detail at least the picture's size");
     }
     return 0;
 }
