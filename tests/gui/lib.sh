@@ -543,7 +543,7 @@ ok_two_then_drag_and_save() {
 # white, with a mark in each corner a sixth of each side, red at the top
 # left, green at the top right, blue at the bottom left, magenta at the
 # bottom right, so a plan cut off, turned or mirrored shows.
-readonly CORNER_COLOURS=(255,0,0 0,255,0 0,0,255 255,0,255)
+readonly CORNER_COLOURS=("255,0,0" "0,255,0" "0,0,255" "255,0,255")
 readonly DESKTOP=0,0,0 # the layout panel's own colour
 
 # corner_marked W H: ImageMagick's drawing of such a plan, upright, on stdout
@@ -587,7 +587,7 @@ check_plan_whole() {
     local image=$1 w=$2 h=$3 x0=$((PANEL_X + 1)) found=() i bad=0 want
     local points=($((x0 + 2)) 3 $((x0 + w - 3)) 3 $((x0 + 2)) $((h - 2)) $((x0 + w - 3)) $((h - 2))
         $((x0 + w / 2)) $((1 + h / 2)))
-    local wants=("${CORNER_COLOURS[@]}" 255,255,255)
+    local wants=("${CORNER_COLOURS[@]}" "255,255,255")
     local where=("top left" "top right" "bottom left" "bottom right" "middle")
     if ((w < PANEL_W - 2)); then
         points+=($((x0 + w)) $((1 + h / 2)))
@@ -615,6 +615,6 @@ colour_near() {
     IFS=, read -r -a a <<<"$1"
     IFS=, read -r -a b <<<"$2"
     for i in 0 1 2; do
-        ((${a[i]} - ${b[i]} <= $3 && ${b[i]} - ${a[i]} <= $3)) || return 1
+        ((a[i] - b[i] <= $3 && b[i] - a[i] <= $3)) || return 1
     done
 }
