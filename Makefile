@@ -35,7 +35,7 @@ run: build
 screenshot: packages-test build
 	./scripts/readme-screenshot.sh $(BUILD_DIR)/cafelayout docs/screenshot.png
 	./scripts/floorplan-screenshot.sh $(BUILD_DIR)/cafelayout docs/floorplan-screenshot.png
-	./scripts/floorplan-large-screenshot.sh $(BUILD_DIR)/cafelayout docs/floorplan-large-screenshot.png
+	./scripts/floorplan-screenshot.sh --scan $(BUILD_DIR)/cafelayout docs/floorplan-large-screenshot.png
 
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer-suppressions.txt:print_suppressions=0 \

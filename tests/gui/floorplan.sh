@@ -84,9 +84,9 @@ test_scan() {
     show_large_plan FloorPlan.PNG 561 397
 }
 
-test_misnamed() {
-    mkdir -p "$APP_DIR"
-    convert -size 40x30 xc:red "PNG24:$APP_DIR/floorplan.png.png"
+# Starts the program, which shows an error box over its window; keeps a
+# screenshot of it, and closes it with Enter.
+close_error_box() {
     start_app
     wait_for_window "$BOX_TITLE"
     find_main_window || fail "the main window is not up behind the error box"
@@ -94,6 +94,12 @@ test_misnamed() {
     cp "$SHOT" "$OUT_DIR/floorplan-$CASE-box.png"
     xdotool key Return
     poll 10 window_gone "$BOX_TITLE" || fail "the error box did not close"
+}
+
+test_misnamed() {
+    mkdir -p "$APP_DIR"
+    convert -size 40x30 xc:red "PNG24:$APP_DIR/floorplan.png.png"
+    close_error_box
     # The built-in plan stays: none of the file's red in the panel.
     take_shot
     check_no_marker "$SHOT" "$RED" 0 0 || fail "the misnamed file was shown"
@@ -102,13 +108,7 @@ test_misnamed() {
 test_refused() {
     mkdir -p "$APP_DIR"
     echo 'not a picture' >"$APP_DIR/floorplan.png"
-    start_app
-    wait_for_window "$BOX_TITLE"
-    find_main_window || fail "the main window is not up behind the error box"
-    take_shot
-    cp "$SHOT" "$OUT_DIR/floorplan-$CASE-box.png"
-    xdotool key Return
-    poll 10 window_gone "$BOX_TITLE" || fail "the error box did not close"
+    close_error_box
     poll 10 window_active "$WIN" || fail "the main window did not get the keyboard back"
 
     # The count field has the keyboard, as at any start.
