@@ -75,7 +75,7 @@ QSize qSize(picture::Size size)
 
 // The sizes a plan is read at: decoded (a JPEG reduced by `reduction`, in
 // the orientation it is stored in), then fitted, with its detail.
-struct Reading {
+struct PlanReading {
     int reduction = 1;
     picture::Size decoded;
     picture::Size fit;
@@ -89,12 +89,12 @@ picture::Size upright(picture::Size stored, bool turned)
     return turned ? picture::Size{stored.height, stored.width} : stored;
 }
 
-Reading planReading(const picture::Header &header, qreal detailScale)
+PlanReading planReading(const picture::Header &header, qreal detailScale)
 {
     const picture::Size stored{header.width, header.height};
     const bool turned = header.orientation >= 5; // 5 to 8 turn it a quarter
     const picture::Size natural = upright(stored, turned);
-    Reading reading;
+    PlanReading reading;
     reading.fit = picture::fitted(natural);
     reading.detail = picture::detailed(natural, detailScale);
     reading.fits = reading.fit == natural;
@@ -111,12 +111,13 @@ Reading planReading(const picture::Header &header, qreal detailScale)
 // picture, and then the larger of the two copies made after it: the picture
 // turned upright, or made 32 bits a pixel (opaque, or to be fitted); then the
 // fitted picture and its detail, each made opaque in a copy.
-qint64 memoryNeeded(const picture::Header &header, const Reading &reading, const picture::DecoderBytes &input,
+qint64 memoryNeeded(const picture::Header &header, const PlanReading &reading, const picture::DecoderBytes &input,
                     qint64 fileBytes)
 {
     const qint64 pixels = reading.decoded.width * reading.decoded.height;
     const int copyBits = std::max(header.mayBeTurned ? header.decodedBitsPerPixel : 0, header.decodedOpaque ? 0 : 32);
-    const qint64 fitted = reading.fits ? 0 : (reading.fit.width * reading.fit.height + reading.detail.width * reading.detail.height) * 8;
+    const qint64 fitted =
+        reading.fits ? 0 : (reading.fit.width * reading.fit.height + reading.detail.width * reading.detail.height) * 8;
     return fileBytes + header.decoderBytes + input.copiedBytes + pixels * (header.decodedBitsPerPixel + copyBits) / 8
         + fitted;
 }
@@ -162,7 +163,7 @@ DecodedFloorPlan DecodeFloorPlan(std::span<char> file, std::chrono::nanoseconds 
     if (header.width > MaxSide || header.height > MaxSide)
         return refused(QString::fromUtf8("圖片過大（上限 %1 × %1 像素）").arg(MaxSide));
     const picture::DecoderBytes input = picture::keepDecoderBytes(file);
-    const Reading reading = planReading(header, detailScale);
+    const PlanReading reading = planReading(header, detailScale);
     const qint64 needed = memoryNeeded(header, reading, input, qint64(file.size()));
     if (needed > MemoryLimit) {
         return refused(QString::fromUtf8("圖片過大（需要 %1 MB 記憶體，上限 %2 MB）")

@@ -25,7 +25,8 @@ Size detailed(Size natural, double scale, Size area)
     if (fit == natural)
         return natural;
     const auto side = [&](std::int64_t fitSide, std::int64_t naturalSide) {
-        return std::min<std::int64_t>(naturalSide, std::max<std::int64_t>(fitSide, std::llround(double(fitSide) * scale)));
+        const std::int64_t scaled = std::max<std::int64_t>(fitSide, std::llround(double(fitSide) * scale));
+        return std::min(naturalSide, scaled);
     };
     return {side(fit.width, natural.width), side(fit.height, natural.height)};
 }

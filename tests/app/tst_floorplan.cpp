@@ -300,8 +300,9 @@ void TestFloorPlan::firstNameFoundWins()
         }
         const QColor colour = colours[int(colourOf.size())];
         colourOf[name] = colour;
-        const QString kind = name.section('.', -1).toLower();
-        const QByteArray bytes = encoded(filled({40, 30}, colour), kind == "png" || kind == "bmp" ? qPrintable(kind) : "jpeg", 100);
+        const QByteArray kind = name.section('.', -1).toLower().toLatin1();
+        const char *format = kind == "png" || kind == "bmp" ? kind.constData() : "jpeg";
+        const QByteArray bytes = encoded(filled({40, 30}, colour), format, 100);
         writeBesideProgram(name, entry.endsWith('=') ? QByteArray() : bytes);
     }
 
