@@ -268,9 +268,10 @@ processor_time() {
     cat "/proc/$1/task"/*/schedstat 2>/dev/null | awk '{ t += $1 } END { print t + 0 }'
 }
 
-# plan_read PID: the program has read its floor plan: its window looks as it
-# did at the last call (the count field's blinking cursor painted over), and
-# the program used less than 10 ms of processor time in 0.3 s.
+# plan_read PID: the program has read its floor plan: twice in a row, its
+# window looks as it did at the call before (the count field's blinking
+# cursor painted over), and it used less than 10 ms of processor time in
+# 0.3 s. (A reading takes all the time it is given.) Counts in RESTS.
 plan_read() {
     local before after last=$WORK/rest.ppm new=$WORK/rest-new.ppm
     before=$(processor_time "$1")
@@ -278,11 +279,13 @@ plan_read() {
     after=$(processor_time "$1")
     window_image "$WIN" "$new" || return 1
     convert "$new" -fill black -draw "rectangle 86,14 125,38" "$new"
-    if ! cmp -s "$last" "$new"; then
+    if cmp -s "$last" "$new" && ((after >= before && after - before < 10000000)); then
+        RESTS=$((RESTS + 1))
+    else
+        RESTS=0
         mv "$new" "$last"
-        return 1
     fi
-    ((after >= before && after - before < 10000000))
+    ((RESTS >= 2))
 }
 
 # plan_run RUN: the program has just shown its window with a floor plan
@@ -293,6 +296,7 @@ plan_run() {
     local run=$1 pid
     pid=$(xdotool getwindowpid "$WIN")
     rm -f "$WORK/rest.ppm"
+    RESTS=0
     poll "$WAIT" plan_read "$pid" || fail "$run: the program did not come to rest with its floor plan"
     PLAN_START=$WORK/$run-start.ppm
     cp "$WORK/rest.ppm" "$PLAN_START"
