@@ -365,8 +365,11 @@ for i in "${!PLANS[@]}"; do
     NORMAL_PLAN_MAIN[i]=$MAIN_IMAGE NORMAL_PLAN_BOX[i]=$PLAN_BOX
     stop_app
     rm "$APP_DIR/$PLAN_NAME" "$APP_DIR/sys.ini"
-    [[ $PLAN_NAME == *.jpg && $PLAN_SHOWS == itself ]] && HOST_PLAN=$i
+    if [[ $PLAN_NAME == *.jpg && $PLAN_SHOWS == itself ]]; then
+        HOST_PLAN=$i    # the JPEG that fits: shown on this host too
+    fi
 done
+[[ -n ${HOST_PLAN:-} ]] || fail "PLANS holds no floorplan.jpg shown as itself, for this host's run"
 
 # Debian 12 with the baseline only.
 mount_root bookworm "$ROOT12"
