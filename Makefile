@@ -47,9 +47,10 @@ test: build-all build-sanitize
 
 # `make dist` builds the release archive, dist/cafelayout-<version>-linux-x86_64.tar.xz:
 # one folder with the program (Release, in build-dist/), the libraries a plain
-# desktop may lack, Qt's xcb plugin, the Chinese font and the licences, and
-# writes dist/SHA256SUMS (see scripts/dist.sh). `make test-dist` unpacks it
-# and runs it in a minimal Debian 12 holding only the README's baseline, in a
+# desktop may lack, Qt's xcb and JPEG plugins, the Chinese font and the
+# licences, and writes dist/SHA256SUMS (see scripts/dist.sh). `make test-dist`
+# unpacks it and runs it in a minimal Debian 12 holding only the README's
+# baseline, with the built-in floor plan and with PNG, JPEG and BMP ones, in a
 # Debian 11 and on this host (tests/dist/run.sh; needs root, through sudo);
 # then builds it again in build-dist-again/ and compares the bytes.
 ARCHIVE := dist/cafelayout-$(VERSION)-linux-x86_64.tar.xz

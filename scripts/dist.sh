@@ -3,12 +3,13 @@
 # one folder that runs on a desktop Linux where neither Qt nor a Chinese font
 # is installed. The program is built in build-dist/ (Release, no tests) with
 # the run-time search path $ORIGIN/lib, and the folder gets the libraries it
-# needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin, a
-# qt.conf that points Qt at it, the Chinese font, the README, the licence and
-# the third-party notices with every shipped package's licence text. The
-# program is cafelayout.bin; `cafelayout` is a small launcher that first
-# checks the system's C library (release/launcher.c). The same sources give
-# the same archive, byte for byte; dist/SHA256SUMS lists its checksum.
+# needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin and
+# its JPEG image plugin, a qt.conf that points Qt at them, the Chinese font,
+# the README, the licence and the third-party notices with every shipped
+# package's licence text. The program is cafelayout.bin; `cafelayout` is a
+# small launcher that first checks the system's C library (release/launcher.c).
+# The same sources give the same archive, byte for byte; dist/SHA256SUMS lists
+# its checksum.
 #
 # DIST_BUILD and DIST_OUT name other build and output folders (the test of
 # reproducibility builds a second time beside the first).
@@ -19,7 +20,10 @@ BUILD=${DIST_BUILD:-build-dist}
 OUT=${DIST_OUT:-dist}
 JOBS=${JOBS:-$(nproc)}
 LIBDIR=/usr/lib/x86_64-linux-gnu
-PLUGIN=$LIBDIR/qt6/plugins/platforms/libqxcb.so
+QT_PLUGINS=$LIBDIR/qt6/plugins
+# Qt's plugins the program loads: the X11 platform, and the JPEG reader for a
+# floor plan (PNG and BMP are read by QtGui itself).
+PLUGINS=(platforms/libqxcb.so imageformats/libqjpeg.so)
 FONT=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 
 # What every desktop Linux with X11 brings and the folder leaves to it: the C
@@ -45,14 +49,19 @@ name=cafelayout-$version-linux-x86_64
 grep -q "$name.tar.xz" README.md || { echo "README.md does not name $name.tar.xz" >&2; exit 1; }
 stage=$BUILD/stage/$name
 rm -rf "$BUILD/stage"
-mkdir -p "$stage/lib" "$stage/plugins/platforms" "$stage/fonts" "$stage/licenses" "$stage/docs"
+installed_plugins=("${PLUGINS[@]/#/$QT_PLUGINS/}")
+shipped_plugins=("${PLUGINS[@]/#/$stage/plugins/}")
+mkdir -p "$stage/lib" "$stage/fonts" "$stage/licenses" "$stage/docs"
 
 # DT_RPATH (not RUNPATH): the loader then searches lib/ for the dependencies
 # of the shipped libraries as well, and LD_LIBRARY_PATH cannot override it.
 strip --strip-unneeded -o "$stage/cafelayout.bin" "$BUILD/cafelayout"
-cp "$PLUGIN" "$stage/plugins/platforms/"
-patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$stage/plugins/platforms/libqxcb.so"
-for file in "$stage/cafelayout.bin" "$stage/plugins/platforms/libqxcb.so"; do
+for plugin in "${PLUGINS[@]}"; do
+    mkdir -p "$stage/plugins/$(dirname "$plugin")"
+    cp "$QT_PLUGINS/$plugin" "$stage/plugins/$plugin"
+    patchelf --force-rpath --set-rpath '$ORIGIN/../../lib' "$stage/plugins/$plugin"
+done
+for file in "$stage/cafelayout.bin" "${shipped_plugins[@]}"; do
     readelf -d "$file" | grep -q '(RPATH).*\[\$ORIGIN/' || { echo "$file: no \$ORIGIN search path" >&2; exit 1; }
 done
 
@@ -67,14 +76,14 @@ cp docs/screenshot.png "$stage/docs/"
 declare -A path_of
 while read -r soname _ path _; do
     [[ $path == /* ]] && path_of[$soname]=$path
-done < <(ldd "$BUILD/cafelayout" "$PLUGIN" | grep '=> /')
+done < <(ldd "$BUILD/cafelayout" "${installed_plugins[@]}" | grep '=> /')
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 
-# Walks the libraries' NEEDED entries from the program and the plugin,
+# Walks the libraries' NEEDED entries from the program and the plugins,
 # stopping at the baseline.
 declare -A shipped
-queue=("$BUILD/cafelayout" "$PLUGIN")
+queue=("$BUILD/cafelayout" "${installed_plugins[@]}")
 while ((${#queue[@]})); do
     file=${queue[0]}
     queue=("${queue[@]:1}")
@@ -104,7 +113,7 @@ package_of() {
 }
 packages=()
 # libc.a: the C library linked statically into the launcher.
-for path in "${shipped[@]}" "$PLUGIN" "$FONT" "$LIBDIR/libc.a"; do
+for path in "${shipped[@]}" "${installed_plugins[@]}" "$FONT" "$LIBDIR/libc.a"; do
     packages+=("$(package_of "$path" | head -n1 | cut -d: -f1)")
 done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
@@ -130,7 +139,7 @@ cp /usr/share/common-licenses/LGPL-3 /usr/share/common-licenses/GPL-3 "$stage/li
 
 # The newest GNU C library version that a shipped file asks for; the README
 # states it as the minimum, and the launcher checks for it.
-glibc=$(for file in "$stage/cafelayout.bin" "$stage/plugins/platforms/libqxcb.so" "$stage"/lib/*; do
+glibc=$(for file in "$stage/cafelayout.bin" "${shipped_plugins[@]}" "$stage"/lib/*; do
     readelf -V --wide "$file"
 done | grep -o 'Name: GLIBC_[0-9.]*' | sed 's/.*GLIBC_//' | sort -uV | tail -n1)
 [[ $glibc =~ ^([0-9]+)\.([0-9]+)$ ]] || { echo "no GLIBC version needed by the folder? ($glibc)" >&2; exit 1; }
