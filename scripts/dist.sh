@@ -4,8 +4,9 @@
 # is installed. The program is built in build-dist/ (Release, no tests) with
 # the run-time search path $ORIGIN/lib, and the folder gets the libraries it
 # needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin, a
-# qt.conf that points Qt at it, the Chinese font, the README, the licence and
-# the third-party notices with every shipped package's licence text. The
+# qt.conf that points Qt at it, the Chinese font, the operators' guide
+# 使用說明.txt, the README with docs/, the licence and the third-party
+# notices with every shipped package's licence text. The
 # program is cafelayout.bin; `cafelayout` is a small launcher that first
 # checks the system's C library (release/launcher.c). The same sources give
 # the same archive, byte for byte; dist/SHA256SUMS lists its checksum.
@@ -58,8 +59,8 @@ done
 
 printf '%s\n' '[Paths]' 'Prefix = .' 'Plugins = plugins' >"$stage/qt.conf"
 cp "$FONT" "$stage/fonts/"
-cp README.md LICENSE THIRD-PARTY.md "$stage/"
-cp docs/screenshot.png "$stage/docs/"
+cp README.md LICENSE THIRD-PARTY.md 使用說明.txt "$stage/"
+cp docs/*.md docs/*.png "$stage/docs/"
 
 # ------------------------------------------------------------ the libraries
 
