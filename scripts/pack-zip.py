@@ -6,7 +6,8 @@ bits, deflated at level 9, and no extra fields. A name that is not plain
 ASCII (使用說明.txt) is stored in UTF-8 with the language-encoding flag set,
 which the Explorer of Windows 10 and 11, 7-Zip and unzip honour; Info-ZIP's
 zip on Debian 12 sets no such flag, and Explorer would then read the name in
-the console's code page and show it garbled.
+the console's code page and show it garbled. Debian's own python3 runs it,
+so the same Debian packages (its zlib) give the same bytes.
 
   pack-zip.py PARENT NAME ZIP EPOCH
 """
