@@ -157,13 +157,14 @@ bench: packages-test build
 # `make dist-windows` packs it into dist/ as a zip and adds it to
 # dist/SHA256SUMS; `make test-windows` runs the tests built for Windows under
 # Wine, and the program itself under Wine in Xvfb, then builds the zip again
-# in build-windows-again/ and compares the bytes.
+# in build-windows-again/ and compares the bytes. First it checks the zip's
+# listing and its guide (tests/dist/check_zip.py).
 WINDOWS_DIR := build-windows
 WINDOWS_TARGET :=
 DIST_OUT := dist
 WINDOWS_ZIP := dist/cafelayout-$(VERSION)-windows-x86_64.zip
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build dpkg-dev xz-utils \
-	wine wine64 zip
+	wine wine64 python3
 
 .PHONY: windows dist-windows test-windows bench-windows
 
@@ -180,6 +181,7 @@ dist-windows: windows
 # The Linux program is built too: a Windows test compares the two windows.
 # Wine takes the code page 950 of the Big5 tests from the zh_TW locale.
 test-windows: packages-test build dist-windows
+	./tests/dist/check_zip.py $(WINDOWS_ZIP)
 	./scripts/zh-tw-locale.sh
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS)
 	./tests/dist/same-bytes.sh $(WINDOWS_ZIP) build-windows-again \

@@ -5,11 +5,11 @@
 # the run-time search path $ORIGIN/lib, and the folder gets the libraries it
 # needs beyond the desktop's own (see BASELINE), Qt's xcb platform plugin and
 # its JPEG image plugin, a qt.conf that points Qt at them, the Chinese font,
-# the README, the licence and the third-party notices with every shipped
-# package's licence text. The program is cafelayout.bin; `cafelayout` is a
-# small launcher that first checks the system's C library (release/launcher.c).
-# The same sources give the same archive, byte for byte; dist/SHA256SUMS lists
-# its checksum.
+# the operators' guide 使用說明.txt, the README with docs/, the licence and
+# the third-party notices with every shipped package's licence text. The
+# program is cafelayout.bin; `cafelayout` is a small launcher that first
+# checks the system's C library (release/launcher.c). The same sources give
+# the same archive, byte for byte; dist/SHA256SUMS lists its checksum.
 #
 # DIST_BUILD and DIST_OUT name other build and output folders (the test of
 # reproducibility builds a second time beside the first).
@@ -67,8 +67,8 @@ done
 
 printf '%s\n' '[Paths]' 'Prefix = .' 'Plugins = plugins' >"$stage/qt.conf"
 cp "$FONT" "$stage/fonts/"
-cp README.md LICENSE THIRD-PARTY.md "$stage/"
-cp docs/screenshot.png "$stage/docs/"
+cp README.md LICENSE THIRD-PARTY.md 使用說明.txt "$stage/"
+cp docs/*.md docs/*.png "$stage/docs/"
 
 # ------------------------------------------------------------ the libraries
 

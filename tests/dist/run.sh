@@ -9,7 +9,7 @@
 #    appears and looks pixel for pixel as the normal build's does after the
 #    same steps (the Chinese label and mode names drawn from the folder's
 #    font, the buttons, two markers), and so does the Exit question; OK with
-#    2 writes the README's example sys.ini into the unpacked folder, never
+#    2 writes docs/layout-file.md's example sys.ini into the unpacked folder, never
 #    into the current one; Exit, Yes ends it with status 0; without a display
 #    it says so in one line and ends with status 1; and with each floor plan
 #    of the table PLANS beside it (a PNG, a JPEG and a BMP that fit the panel,
@@ -57,6 +57,7 @@ CASE=dist
 DIST_DIR=$(cd "$(dirname "$0")" && pwd)
 SOURCE_DIR=$(cd "$DIST_DIR/../.." && pwd)
 README=$SOURCE_DIR/README.md
+LAYOUT_FILE_DOC=$SOURCE_DIR/docs/layout-file.md
 MOUNTS=$CAFELAYOUT_DIST_MOUNTS
 NAME=$(basename "$ARCHIVE" .tar.xz)
 
@@ -83,10 +84,17 @@ mapfile -t top < <(ls "$WORK/unpacked")
 [[ ${top[0]} == "$NAME" ]] || fail "the folder ${top[0]} is not named after the archive"
 HOST_RELEASE=$WORK/unpacked/$NAME
 for file in cafelayout cafelayout.bin qt.conf plugins/platforms/libqxcb.so plugins/imageformats/libqjpeg.so \
-    lib/libjpeg.so.62 fonts/wqy-microhei.ttc README.md LICENSE THIRD-PARTY.md licenses/LGPL-3 \
-    licenses/libqt6core6.copyright licenses/libjpeg62-turbo.copyright licenses/fonts-wqy-microhei.copyright; do
+    lib/libjpeg.so.62 fonts/wqy-microhei.ttc 使用說明.txt README.md docs/screenshot.png LICENSE THIRD-PARTY.md \
+    licenses/LGPL-3 licenses/libqt6core6.copyright licenses/libjpeg62-turbo.copyright \
+    licenses/fonts-wqy-microhei.copyright; do
     [[ -s $HOST_RELEASE/$file ]] || fail "the folder lacks $file"
 done
+# The operators' guide quotes only the program's own texts and names this
+# release's version; every link of the README and docs/ leads somewhere.
+version=${NAME#cafelayout-}
+"$SOURCE_DIR/tests/docs/check_guide.py" "$HOST_RELEASE/使用說明.txt" "$SOURCE_DIR" "${version%-linux-x86_64}" ||
+    fail "the folder's 使用說明.txt"
+"$SOURCE_DIR/tests/docs/check_links.py" "$HOST_RELEASE" || fail "the folder's README and docs/ have links that lead nowhere"
 [[ -x $HOST_RELEASE/cafelayout && -x $HOST_RELEASE/cafelayout.bin ]] || fail "cafelayout is not executable"
 [[ ! -e $HOST_RELEASE/sys.ini ]] || fail "the folder ships a sys.ini"
 [[ -z $(readelf -l "$HOST_RELEASE/cafelayout" | grep INTERP) ]] ||
@@ -338,15 +346,16 @@ same_picture() {
     fi
 }
 
-# expect_layout_file RELEASE_DIR ELSEWHERE WHAT: OK with 2 wrote the README's
-# example beside the program, and nothing into the folder it was started in.
+# expect_layout_file RELEASE_DIR ELSEWHERE WHAT: OK with 2 wrote the example
+# of docs/layout-file.md beside the program, and nothing into the folder it
+# was started in.
 expect_layout_file() {
     expect_file_content "$1/sys.ini" "$WORK/example.ini" "$3: OK with 2"
     [[ ! -e $2/sys.ini ]] || fail "$3: sys.ini was written into the current folder"
 }
 
-sed -n '/^OK with 2 writes exactly/,/^`count`/ { s/^    //p }' "$README" | sed 's/$/\r/' >"$WORK/example.ini"
-(($(wc -l <"$WORK/example.ini") == 14)) || fail "the README's example was not found"
+sed -n '/^OK with 2 writes exactly/,/^`count`/ { s/^    //p }' "$LAYOUT_FILE_DOC" | sed 's/$/\r/' >"$WORK/example.ini"
+(($(wc -l <"$WORK/example.ini") == 14)) || fail "the example of docs/layout-file.md was not found"
 
 start_display
 
