@@ -216,8 +216,9 @@ exit_yes() {
 
 # The floor plans the release is shown with, one a line: the file's name
 # beside the program; what the layout panel shows, "itself" (the picture
-# pixel for pixel from the panel's (1,1), as a plan that fits is shown) or
-# "as built" (whatever the normal build shows with the same file); and the
+# pixel for pixel from the panel's (1,1), as a plan that fits is shown),
+# "a box" (an error box names the file, over the built-in plan) or "as
+# built" (whatever the normal build shows with the same file); and the
 # maker that writes the file (its path is added as the last word).
 PLANS=(
     "floorplan.png  | itself   | picture 400x300 11 PNG24"
@@ -225,8 +226,9 @@ PLANS=(
     "floorplan.bmp  | itself   | picture 400x300 13 BMP3"
     "floorplan.jpg  | as built | photo 4032x3024 14"
     "floorplan.png  | as built | picture 4960x3508 15 PNG24"
-    "floorplan.jpeg | as built | picture 400x300 16 JPEG -quality 92"
-    "FloorPlan.PNG  | as built | picture 400x300 17 PNG24"
+    "floorplan.jpeg | itself   | picture 400x300 16 JPEG -quality 92 -sampling-factor 1x1"
+    "FloorPlan.PNG  | itself   | picture 400x300 17 PNG24"
+    "floorplan.png.png | a box | picture 400x300 18 PNG24"
 )
 
 # picture SIZE SEED KIND [OPTION...] PATH: plasma clouds of SIZE, written as
@@ -417,6 +419,8 @@ for i in "${!PLANS[@]}"; do
     if [[ $PLAN_SHOWS == itself ]]; then
         [[ $PLAN_BOX == "no box" ]] || fail "$what: an error box came up"
         shows_itself "plan$i" "$PLAN_START" "$PLAN_FILE"
+    elif [[ $PLAN_SHOWS == "a box" ]]; then
+        [[ $PLAN_BOX == "an error box" ]] || fail "$what: no error box named the file"
     fi
     same_picture "plan$i-main-window" "${NORMAL_PLAN_MAIN[i]}" "$MAIN_IMAGE"
     convert "$MAIN_IMAGE" "$OUT_DIR/dist-plan$i.png"    # to look at
