@@ -232,7 +232,7 @@ struct LineMeaning {
 // neither opens a section nor is a key). ";" and "#" start comments. Any
 // other line that is not blank is a key line: its key is what stands before
 // the first "=", or, as the profile reader takes a line without "=", the
-// whole line, with an empty value. An empty key is no key.
+// whole line, which then holds no value. An empty key is no key.
 template<typename Unit>
 LineMeaning<Unit> classify(Text<Unit> line)
 {
@@ -449,13 +449,14 @@ KeyLines findKeys(Text<Unit> lines, const std::vector<Units<Unit>> &lowerKeys, b
 }
 
 // A key line's value as read: after the first "=", blanks trimmed, one
-// matching pair of quotes around it taken off; empty without an "=".
+// matching pair of quotes around it taken off. A line without "=" has none:
+// the key reads as missing (the caller's default), as in the profile reader.
 template<typename Unit>
-Text<Unit> valueOf(Text<Unit> keyLine)
+std::optional<Text<Unit>> valueOf(Text<Unit> keyLine)
 {
     const auto equals = keyLine.find(Unit('='));
     if (equals == Text<Unit>::npos)
-        return {};
+        return std::nullopt;
     Text<Unit> value = trimBlanks(keyLine.substr(equals + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -517,14 +518,30 @@ Grouped group(std::span<const Item> items, SectionOf sectionOf, KeyOf keyOf)
     return grouped;
 }
 
+// Names to look for, in the text's units. In UTF-16 a name matches a name
+// of the text when it is the UTF-8 of those units as toUtf8 gives it; any
+// other (bytes that are no UTF-8, a pair written as its two halves) names
+// nothing there, and is looked for as a line end, which no name holds.
+std::vector<Units<char>> namesInUnits(const std::vector<std::string> &names, char)
+{
+    return names;
+}
+
+std::vector<Units<char16_t>> namesInUnits(const std::vector<std::string> &names, char16_t)
+{
+    std::vector<Units<char16_t>> units;
+    units.reserve(names.size());
+    for (const std::string &name : names) {
+        Units<char16_t> converted = utf16::fromUtf8(name);
+        units.push_back(utf16::toUtf8(converted) == name ? std::move(converted) : u"\n");
+    }
+    return units;
+}
+
 template<typename Unit>
 std::vector<Units<Unit>> allInUnits(const std::vector<std::string> &names)
 {
-    std::vector<Units<Unit>> units;
-    units.reserve(names.size());
-    for (const std::string &name : names)
-        units.push_back(inUnits<Unit>(name));
-    return units;
+    return namesInUnits(names, Unit{});
 }
 
 constexpr std::string_view Utf16LEMark = "\xFF\xFE";

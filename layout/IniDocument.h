@@ -33,8 +33,9 @@ namespace layout {
 // "]" with blanks trimmed (anything after that "]" is ignored);
 // a "[" without a "]" opens nothing and the line is ignored. A line
 // "key=value" belongs to the section above it, and so does a line without
-// "=", as Windows' profile reader reads it: a key, the whole line, with an
-// empty value. Lines before the first section, lines whose key is empty and
+// "=", as Windows' profile reader reads it: a key, the whole line, without a
+// value, which reads as missing (the caller's default) and hides any later
+// line of the same key. Lines before the first section, lines whose key is empty and
 // lines starting with ";" or "#" are ignored. Section and key names match
 // without regard to ASCII case. Blanks are what that reader trims: space,
 // tab, vertical tab (0x0B) and form feed (0x0C); around the key, the "=" and

@@ -191,9 +191,9 @@ void TestIniDocument::write_data()
         << crlfLines({"[PC1]", "Left=10", "Note", "=5"}) << QByteArray("PC1") << QByteArray("Top")
         << QByteArray("10") << crlfLines({"[PC1]", "Left=10", "Note", "Top=10", "=5"});
 
-    // A line without "=" is its key with an empty value, as the profile
-    // reader reads it: the first such line is the one updated, an "=" after
-    // its key; blanks after the key go with the old (empty) value.
+    // A line without "=" is its key without a value, as the profile reader
+    // reads it: the first such line is the one updated, an "=" after its
+    // key; blanks after the key go.
     QTest::newRow("update of a key line without =")
         << crlfLines({"[PC1]", "Left", "Left=65"}) << QByteArray("PC1") << QByteArray("Left")
         << QByteArray("7") << crlfLines({"[PC1]", "Left=7", "Left=65"});
@@ -365,12 +365,12 @@ void TestIniDocument::read_data()
         << QByteArray("[PC1]\r\n\x1C\x1D\x1E\x1FLeft=65\r\n") << QByteArray("PC1") << QByteArray("Left")
         << Fallback;
 
-    // A line without "=" is a key with an empty value; the first counts.
+    // A line without "=" is a key without a value: it reads as missing, and
+    // as the first of its key it hides the later line.
     QTest::newRow("key line without =, then with")
-        << crlfLines({"[PC1]", "Left", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << QByteArray();
+        << crlfLines({"[PC1]", "Left", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << Fallback;
     QTest::newRow("key line without =, blanks around it")
-        << crlfLines({"[PC1]", "\t Left \v", "Left=65"}) << QByteArray("PC1") << QByteArray("Left")
-        << QByteArray();
+        << crlfLines({"[PC1]", "\t Left \v", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << Fallback;
     QTest::newRow("another key without = passed over")
         << crlfLines({"[PC1]", "Top", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << QByteArray("65");
     // One matching pair of quotes around the trimmed value comes off, as
