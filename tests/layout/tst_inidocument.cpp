@@ -92,6 +92,8 @@ private slots:
     void utf16();
     void utf16KeepsEveryUnit_data();
     void utf16KeepsEveryUnit();
+    void largeUtf16WrittenOutWhole_data();
+    void largeUtf16WrittenOutWhole();
 
     void writesInLargeSection();
     void manyKeysAtOnce();
@@ -632,6 +634,34 @@ void TestIniDocument::utf16KeepsEveryUnit()
     QCOMPARE(doc.readInteger("PC1", "Left", -1), 10);
     doc.writeInteger("PC1", "Left", 240);
     QCOMPARE(bytesOf(doc), file(u"240"));
+}
+
+void TestIniDocument::largeUtf16WrittenOutWhole_data()
+{
+    utf16KeepsEveryUnit_data();
+}
+
+// A file of megabytes, whose units a file of the other byte order hands out
+// a megabyte at a time: every unit stays in its place across those runs, and
+// the changes, before, between and after them, stand where they belong.
+void TestIniDocument::largeUtf16WrittenOutWhole()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(bool, oddByte);
+    std::u16string note;
+    for (char16_t unit = 1; note.size() < 1'500'000; unit = char16_t(unit * 7 + 3))
+        note += (unit == u'\r' || unit == u'\n' || unit == u'[') ? u'.' : unit;
+    const auto file = [&](const char16_t *first, const char16_t *second) {
+        return utf16File(u"[PC1]\r\nLeft=" + std::u16string(first) + u"\r\n;" + note + u"\r\n[PC2]\r\nLeft="
+                             + second + u"\r\n;" + note,
+                         order)
+            + (oddByte ? "\x41" : "");
+    };
+    IniDocument doc(view(file(u"10", u"20")));
+    QCOMPARE(doc.readInteger("PC2", "Left", -1), 20);
+    doc.write(std::vector<IniDocument::Entry>{{"PC1", "Left", "240"}, {"PC2", "Left", "7"}});
+    QCOMPARE(doc.size(), std::uint64_t(file(u"240", u"7").size()));
+    QVERIFY(bytesOf(doc) == file(u"240", u"7"));
 }
 
 // Many keys in one section: lookups agree with the file on case, repeats and
