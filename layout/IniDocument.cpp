@@ -28,7 +28,9 @@ constexpr std::string_view NewLine = "\r\n";
 template<typename Unit>
 bool isBlank(Unit c)
 {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    // Tab, LF, vertical tab and form feed are 9 to 12: all but LF.
+    const auto code = std::make_unsigned_t<Unit>(c);
+    return code == ' ' || (unsigned(code) - 9u < 4u && code != '\n');
 }
 
 template<typename Unit>
@@ -73,7 +75,9 @@ bool sameName(Text<Unit> name, Text<Unit> lower)
 // mark is the first unit of its text (U+FEFF).
 std::size_t markAt(Text<char> line)
 {
-    return line.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+    return !line.empty() && line.front() == ByteOrderMark[0] && line.starts_with(ByteOrderMark)
+        ? ByteOrderMark.size()
+        : 0;
 }
 
 std::size_t markAt(Text<char16_t> line)
