@@ -96,8 +96,9 @@ bool replaceWith(const std::string &target, const layout::IniDocument &file, boo
     }
     if (!created)
         return false;
-    bool written = FileSystem::WriteAll(handle, file.pieces())
-        && (!keepPermissions || FileSystem::CopyPermissions(handle, target)) && FileSystem::FlushToDisk(handle);
+    bool written = file.writeOut([handle](std::span<const std::string_view> pieces) {
+        return FileSystem::WriteAll(handle, pieces);
+    }) && (!keepPermissions || FileSystem::CopyPermissions(handle, target)) && FileSystem::FlushToDisk(handle);
     written = FileSystem::CloseFile(handle) && written;
     if (written && FileSystem::ReplaceFile(temporary, target))
         return true;
@@ -142,14 +143,6 @@ private:
     std::string m_path;
     FileSystem::Handle m_handle{};
 };
-
-std::uint64_t sizeOf(const layout::IniDocument &file)
-{
-    std::uint64_t size = 0;
-    for (const std::string_view piece : file.pieces())
-        size += piece.size();
-    return size;
-}
 
 } // namespace
 
@@ -197,7 +190,7 @@ void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniD
     layout::IniDocument file(std::move(stored));
     update(file);
     // What Load would refuse is not written: the old file stays.
-    if (sizeOf(file) > layout::MaxLayoutFileBytes)
+    if (file.size() > layout::MaxLayoutFileBytes)
         unableToWrite(path, TooLargeReason);
     if (!replaceWith(target, file, read == FileSystem::ReadResult::Read))
         unableToWrite(path);

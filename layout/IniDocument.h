@@ -3,6 +3,7 @@
 #include "ByteBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,20 +21,25 @@ namespace layout {
 // code page on Windows); a UTF-8 mark is kept as the first bytes of the text.
 // A file that starts with a UTF-16 mark (LE, as Windows' Notepad saves
 // "Unicode", or BE) is read as UTF-16: its text is searched and changed in
-// UTF-8 (see Utf16Text.h, which keeps even a broken sequence of units as it
-// is), and written back in UTF-16 of the same order, mark first. Names and
-// values then go in and come out as UTF-8; an odd last byte of such a file
-// stays its last byte.
+// its own 16-bit units, where the file's bytes lie (swapped there to this
+// machine's order and back as they are written out), so it costs no more
+// memory than its bytes, whatever its script. Names and values then go in and
+// come out as UTF-8 (see Utf16Text.h, which keeps even a broken sequence of
+// units as it is); the mark, every unit no write touches and an odd last byte
+// stay as they were.
 //
 // Lines end in CR LF, LF or a lone CR. A line whose first non-blank byte is
 // "[" and which holds a "]" opens a section, named by the text up to the first
 // "]" with blanks trimmed (anything after that "]" is ignored);
 // a "[" without a "]" opens nothing and the line is ignored. A line
-// "key=value" belongs to the section above it; lines before the first
-// section, lines without "=", lines whose key is empty and lines starting with
-// ";" or "#" are ignored. Section and key names match without regard to ASCII
-// case; blanks (space, tab) around the key, the "=" and the value carry no
-// meaning. A value enclosed in one matching pair of double or single quotes
+// "key=value" belongs to the section above it, and so does a line without
+// "=", as Windows' profile reader reads it: a key, the whole line, without a
+// value, which reads as missing (the caller's default) and hides any later
+// line of the same key. Lines before the first section, lines whose key is empty and
+// lines starting with ";" or "#" are ignored. Section and key names match
+// without regard to ASCII case. Blanks are what that reader trims: space,
+// tab, vertical tab (0x0B) and form feed (0x0C); around the key, the "=" and
+// the value, before a "[" and inside "[ ]" they carry no meaning. A value enclosed in one matching pair of double or single quotes
 // reads as what is inside them (`Left="65"` is 65, `Caption='PC1'` is PC1);
 // a lone or unmatched quote is part of the value; nothing else is unquoted or
 // unescaped. The first of repeated sections or keys is the one that counts,
@@ -42,7 +48,8 @@ namespace layout {
 //
 // Writing: a present key keeps its line, its spelling and the blanks before
 // its value; only the value (with its quotes, and any blanks after it) is
-// replaced, and a value is written without quotes. A missing
+// replaced, and a value is written without quotes; a key line without "="
+// gets one after its key, then the value. A missing
 // key is added as "key=value" right after the last key line of its section
 // (or after the section's header); a missing section goes at the end of the
 // text. Every other line keeps its bytes and its line end; new lines end in
@@ -57,10 +64,10 @@ namespace layout {
 // any size costs one pass, whatever else it holds.
 //
 // A write keeps the text it was given and notes its changes beside it: the
-// text stays one block, and `pieces` gives the new text as the unchanged runs
-// of that block between the new bytes, so a large file is written out without
-// first being copied whole. The next write (or a read after a write) puts
-// the changes in first.
+// text stays one block, and `writeOut` hands out the new file as the
+// unchanged runs of that block between the new bytes, so a large file is
+// written out without first being copied whole. The next write (or a read
+// after a write) puts the changes in first.
 class IniDocument {
 public:
     static constexpr std::size_t MaxValueLength = 2047;
@@ -85,8 +92,7 @@ public:
 
     IniDocument() = default;
     explicit IniDocument(std::string_view bytes) : IniDocument(ByteBuffer::copyOf(bytes)) {}
-    // Takes the bytes over, without copying them (UTF-16 is decoded into a
-    // copy of its own).
+    // Takes the bytes over, without copying them.
     explicit IniDocument(ByteBuffer &&bytes);
     IniDocument(const IniDocument &other);
     IniDocument &operator=(const IniDocument &other);
@@ -114,12 +120,19 @@ public:
 
     // The file's bytes, in one string of their own.
     std::string bytes() const;
-    // The file's bytes as consecutive runs, without copying them; they refer
-    // into this document and hold until it is next changed.
-    std::vector<std::string_view> pieces() const;
+    // The file's size in bytes.
+    std::uint64_t size() const;
+    // Hands the file's bytes to `sink` in order, as consecutive runs that
+    // hold only during the call: without copying the text (a UTF-16 file of
+    // the other byte order than this machine's passes through a buffer of a
+    // megabyte, swapped there). Stops at the first call that returns false;
+    // returns whether every call returned true.
+    using Sink = std::function<bool(std::span<const std::string_view>)>;
+    bool writeOut(const Sink &sink) const;
 
 private:
-    // `length` bytes of m_text from `offset` give way to `bytes`.
+    // `length` bytes of the text from `offset` give way to `bytes` (in the
+    // text's units).
     struct Change {
         std::size_t offset;
         std::size_t length;
@@ -127,25 +140,29 @@ private:
     };
 
     bool isUtf16() const { return m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE; }
-    std::string_view text() const { return m_text.view(); }
+    // A UTF-16 file of the other byte order than this machine's.
+    bool isSwapped() const;
+    // The text's bytes: for a UTF-16 file its units, in this machine's
+    // order, the mark first, without an odd last byte.
+    std::string_view text() const;
     // The text as runs of bytes: the unchanged runs of m_text between the
     // noted changes.
     std::vector<std::string_view> textPieces() const;
-    // For a UTF-16 file: m_file becomes the text in UTF-16.
-    void encodeText();
+    // read and write in the text's own units: char, or char16_t for UTF-16.
+    template<typename Unit>
+    std::vector<std::optional<std::string>> readIn(std::span<const Key> keys) const;
+    template<typename Unit>
+    void writeIn(std::span<const Entry> entries);
     // Puts the noted changes into m_text.
     void applyChanges();
     // The text with the noted changes, for a read after a write.
     IniDocument withChangesApplied() const;
 
     Encoding m_encoding = Encoding::Bytes;
-    ByteBuffer m_text;
+    ByteBuffer m_text;             // the file's bytes as read, or the text with earlier changes put in
     std::vector<Change> m_changes; // by offset, none overlapping
-    std::string m_tail;            // after the end of m_text
-    // A UTF-16 file's bytes, as read or as the last write left them (its text
-    // is m_text, with no changes noted), and its odd last byte, if any.
-    ByteBuffer m_file;
-    std::string m_oddByte;
+    std::string m_tail;            // after the end of the text
+    std::string m_oddByte;         // a UTF-16 file's odd last byte, if any
 };
 
 } // namespace layout

@@ -1,33 +1,34 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace layout {
 
-// UTF-16 text (of a file that starts with a UTF-16 byte-order mark) and the
-// 8-bit form in which the layout file's text is searched and changed: UTF-8,
-// where a surrogate without its partner is written as the three bytes it
-// would have on its own (as in WTF-8). So any sequence of 16-bit units, well
-// formed or not, turns into bytes and back unchanged, and the bytes the file
-// format looks for (CR, LF, "[", "]", "=", ";", "#", blanks, quotes) stand
-// exactly where their units stood. Header-only: the layout file's fuzzer
+// UTF-16 text (of a file that starts with a UTF-16 byte-order mark), searched
+// in its own units, and the UTF-8 in which its names and values come and go:
+// a surrogate without its partner is written as the three bytes it would have
+// on its own (as in WTF-8), so any sequence of units, well formed or not,
+// turns into bytes and back unchanged. Header-only: the layout file's fuzzer
 // builds from its few sources.
 namespace utf16 {
 
-inline std::uint16_t unitAt(std::string_view bytes, std::size_t at, bool bigEndian)
+// Whether a file of this order holds its units in another order than this
+// machine's (it is then swapped to this machine's while it is worked on).
+inline bool isSwapped(bool bigEndian)
 {
-    const auto byte = [&](std::size_t i) { return std::uint16_t(static_cast<unsigned char>(bytes[i])); };
-    return bigEndian ? std::uint16_t(byte(at) << 8 | byte(at + 1)) : std::uint16_t(byte(at + 1) << 8 | byte(at));
+    return bigEndian != (std::endian::native == std::endian::big);
 }
 
-inline void appendUnit(std::string &out, std::uint16_t unit, bool bigEndian)
+// Swaps the two bytes of each unit in `size` bytes (an even number).
+inline void swapUnits(char *data, std::size_t size)
 {
-    const char high = char(unit >> 8), low = char(unit & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
+    for (std::size_t at = 0; at + 1 < size; at += 2)
+        std::swap(data[at], data[at + 1]);
 }
 
 inline void appendUtf8(std::string &out, std::uint32_t code)
@@ -49,20 +50,18 @@ inline void appendUtf8(std::string &out, std::uint32_t code)
     }
 }
 
-// The units of `bytes` (two bytes each; an odd last byte is left out) in the
-// 8-bit form.
-inline std::string toBytes(std::string_view bytes, bool bigEndian)
+// The units in UTF-8, a pair as its character, any other surrogate alone.
+inline std::string toUtf8(std::u16string_view units)
 {
     std::string out;
-    out.reserve(bytes.size());
-    const std::size_t end = bytes.size() & ~std::size_t{1};
-    for (std::size_t at = 0; at < end; at += 2) {
-        const std::uint16_t unit = unitAt(bytes, at, bigEndian);
-        if (unit >= 0xD800 && unit < 0xDC00 && at + 4 <= end) {
-            const std::uint16_t next = unitAt(bytes, at + 2, bigEndian);
+    out.reserve(units.size());
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        const std::uint16_t unit = units[at];
+        if (unit >= 0xD800 && unit < 0xDC00 && at + 1 < units.size()) {
+            const std::uint16_t next = units[at + 1];
             if (next >= 0xDC00 && next < 0xE000) {
                 appendUtf8(out, 0x10000 + ((std::uint32_t(unit) - 0xD800) << 10) + (next - 0xDC00));
-                at += 2;
+                ++at;
                 continue;
             }
         }
@@ -71,11 +70,13 @@ inline std::string toBytes(std::string_view bytes, bool bigEndian)
     return out;
 }
 
-// The 8-bit form back in units: what toBytes made gives back the same units.
-// A byte that starts no sequence of that form (text put in that was not
-// UTF-8) becomes U+FFFD, the replacement character.
-inline void appendAsUnits(std::string &out, std::string_view text, bool bigEndian)
+// UTF-8 in units: what toUtf8 made gives back the same units. A byte that
+// starts no sequence of that form (text put in that was not UTF-8) becomes
+// U+FFFD, the replacement character.
+inline std::u16string fromUtf8(std::string_view text)
 {
+    std::u16string out;
+    out.reserve(text.size());
     const auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(text[i])); };
     const auto continues = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
     for (std::size_t at = 0; at < text.size();) {
@@ -97,13 +98,14 @@ inline void appendAsUnits(std::string &out, std::string_view text, bool bigEndia
         if (length == 1 && lead >= 0x80)
             code = 0xFFFD; // an overlong or cut sequence, or a byte no sequence starts with
         if (code >= 0x10000) {
-            appendUnit(out, std::uint16_t(0xD800 + ((code - 0x10000) >> 10)), bigEndian);
-            appendUnit(out, std::uint16_t(0xDC00 + ((code - 0x10000) & 0x3FF)), bigEndian);
+            out += char16_t(0xD800 + ((code - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
         } else {
-            appendUnit(out, std::uint16_t(code), bigEndian);
+            out += char16_t(code);
         }
         at += length;
     }
+    return out;
 }
 
 } // namespace utf16

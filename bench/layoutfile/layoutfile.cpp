@@ -26,9 +26,21 @@
 // another file and the folder flushed (what any save that survives a crash
 // must do at the least), each round running both back to back; the median
 // of the per-round ratios with their quartiles.
+// Load and Save of 250 MiB files in UTF-16 (Notepad's "Unicode", with its
+// mark), of CJK text and of ASCII, and OK 60 refused for size on a UTF-16
+// file of 256 MiB less 4 KiB, each beside the same command on a file of the
+// same size and kind of text in UTF-8, in turns: the median time with the
+// per-round ratios, and the process's peak memory during each command.
+//
+//   bench_layoutfile --once load|ok60
+//
+// runs one Load, or one OK with 60, on the sys.ini beside it and prints how
+// long the command held the window, for a measure of the whole process from
+// outside (/usr/bin/time -v, a memory cgroup).
 
 #include "BenchReport.h"
 
+#include "AppError.h"
 #include "Application.h"
 #include "BevelPanel.h"
 #include "LayoutStore.h"
@@ -42,6 +54,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTest>
@@ -65,6 +78,7 @@ namespace {
 
 int g_runs = 21;
 bool g_saveFloorOnly = false;
+std::string g_once;
 
 [[noreturn]] void fail(const std::string &message)
 {
@@ -374,6 +388,8 @@ void timeSaveAgainstFloor(const QString &sysIni, const QString &floorPath, const
 struct LargeResult {
     std::vector<double> large, reference, ratios;
     double peakKiB = 0; // the most a command on the large file added to the peak
+    // The process's highest peak during a command on each file.
+    double processPeakKiB = 0, referenceProcessPeakKiB = 0;
 };
 
 // Runs `command` (the window's Load or Save) on the large file and on the
@@ -397,8 +413,13 @@ LargeResult timeLarge(const QString &sysIni, const QString &largePath, const QSt
             const std::int64_t start = bench::monotonicNs();
             command();
             const double ns = double(bench::monotonicNs() - start);
+            const double peak = statusKiB("VmHWM");
             if (isLarge && r > 0)
-                result.peakKiB = std::max(result.peakKiB, statusKiB("VmHWM") - before);
+                result.peakKiB = std::max(result.peakKiB, peak - before);
+            if (r > 0) {
+                double &processPeak = isLarge ? result.processPeakKiB : result.referenceProcessPeakKiB;
+                processPeak = std::max(processPeak, peak);
+            }
             moveFile(sysIni, path);
             (isLarge ? large : small) = ns;
         }
@@ -429,6 +450,125 @@ void reportLarge(const std::string &what, const LargeResult &result, double file
                  fileKiB / 1024);
 }
 
+// ------------------------------------------------------- UTF-16 and UTF-8
+
+void appendUtf16LE(std::string &out, std::u16string_view units)
+{
+    for (const char16_t unit : units) {
+        out += char(unit & 0xFF);
+        out += char(unit >> 8);
+    }
+}
+
+void appendUtf8(std::string &out, std::u16string_view units) // BMP only
+{
+    for (const char16_t unit : units) {
+        if (unit < 0x80) {
+            out += char(unit);
+        } else if (unit < 0x800) {
+            out += char(0xC0 | unit >> 6);
+            out += char(0x80 | (unit & 0x3F));
+        } else {
+            out += char(0xE0 | unit >> 12);
+            out += char(0x80 | (unit >> 6 & 0x3F));
+            out += char(0x80 | (unit & 0x3F));
+        }
+    }
+}
+
+// A file of `size` bytes in UTF-16 LE (mark first) or UTF-8 (no mark): notes
+// of CJK text or of ASCII, 200 characters a line, then `markers`, then a
+// comment that pads it to the size exactly.
+std::string notesFile(std::size_t size, bool utf16, bool cjk, const std::vector<layout::MarkerRecord> &markers)
+{
+    std::u16string note;
+    for (int i = 0; i < 200; ++i)
+        note += cjk ? char16_t(0x5305 + i * 37 % 20000) : char16_t('a' + i % 26);
+    const auto append = [&](std::string &out, std::u16string_view units) {
+        utf16 ? appendUtf16LE(out, units) : appendUtf8(out, units);
+    };
+    std::string layoutText;
+    {
+        layout::IniDocument layoutFile;
+        layout::saveLayout(markers, layoutFile);
+        const std::string ascii = layoutFile.bytes();
+        append(layoutText, std::u16string(ascii.begin(), ascii.end()));
+    }
+    std::string text;
+    text.reserve(size);
+    if (utf16)
+        text = "\xFF\xFE";
+    std::string line;
+    for (int n = 0;; ++n) {
+        line.clear();
+        const std::string header = "[Note" + std::to_string(n) + "]\r\nText=";
+        append(line, std::u16string(header.begin(), header.end()) + note + u"\r\n");
+        if (text.size() + line.size() + layoutText.size() + 16 > size)
+            break;
+        text += line;
+    }
+    text += layoutText;
+    append(text, u";");
+    while (text.size() + (utf16 ? 2 : 1) * 2 < size)
+        append(text, u"x");
+    append(text, u"\r\n");
+    if (text.size() != size)
+        fail("a notes file of " + std::to_string(text.size()) + " bytes, not " + std::to_string(size));
+    return text;
+}
+
+// A Save's time is mostly the flush of the whole file to the disk, the same in
+// either encoding: its target is the UTF-8 Save's time, not a fixed one.
+void reportEncodings(const std::string &what, const LargeResult &result, bool flushes)
+{
+    const double time = bench::median(result.large);
+    const double ratio = bench::median(result.ratios);
+    const auto [low, high] = std::minmax_element(result.ratios.begin(), result.ratios.end());
+    const bool met = (flushes ? ratio <= 1.25 : time <= 1e9) && result.processPeakKiB < 512 * 1024;
+    bench::row(what, bench::duration(time) + ", peak " + bench::kibibytes(result.processPeakKiB),
+               bench::duration(bench::median(result.reference)) + ", peak "
+                   + bench::kibibytes(result.referenceProcessPeakKiB) + " UTF-8",
+               bench::format("%.2f×", ratio) + " (" + bench::format("%.2f", *low) + "–"
+                   + bench::format("%.2f", *high) + ")",
+               std::string(flushes ? "≤ 1.25× UTF-8" : "≤ 1 s") + ", process < 512 MiB", bench::yesNo(met));
+    std::fprintf(stderr, "%s: %zu rounds, times", what.c_str(), result.large.size());
+    for (std::size_t i = 0; i < result.large.size(); ++i)
+        std::fprintf(stderr, " %.1f/%.1f ms", result.large[i] / 1e6, result.reference[i] / 1e6);
+    std::fprintf(stderr, " (UTF-16/UTF-8); process peaks %.1f / %.1f MiB, the command added %.1f MiB\n",
+                 result.processPeakKiB / 1024, result.referenceProcessPeakKiB / 1024, result.peakKiB / 1024);
+}
+
+// OK with 60: the markers made, then saved (or refused, for a file too large).
+void okSixty(TForm1 &form)
+{
+    form.Edit1->setText("60");
+    try {
+        form.Button1Click(nullptr);
+    } catch (const AppError &) {
+    }
+}
+
+// One command on the sys.ini beside this program, for a measure from outside.
+int once(TForm1 &form, const std::string &command)
+{
+    const std::int64_t start = bench::monotonicNs();
+    if (command == "load") {
+        try {
+            form.SpeedButton1Click(nullptr);
+        } catch (const AppError &error) {
+            std::fprintf(stderr, "bench_layoutfile: Load: %s\n", error.what());
+        }
+    } else if (command == "ok60") {
+        okSixty(form);
+    } else {
+        fail("--once takes load or ok60");
+    }
+    const double ms = double(bench::monotonicNs() - start) / 1e6;
+    std::printf("%s: %.0f ms, %lld markers, peak %.1f MiB\n", command.c_str(), ms,
+                static_cast<long long>(form.Markers().size()), statusKiB("VmHWM") / 1024);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -438,6 +578,8 @@ int main(int argc, char **argv)
             g_runs = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--save-floor") == 0)
             g_saveFloorOnly = true;
+        else if (std::strcmp(argv[i], "--once") == 0 && i + 1 < argc)
+            g_once = argv[++i];
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -454,6 +596,8 @@ int main(int argc, char **argv)
     if (fs == "tmpfs")
         std::fprintf(stderr, "layout file: WARNING: tmpfs is not a disk; flushes cost nothing here\n");
 
+    if (!g_once.empty())
+        return once(form, g_once);
     const std::vector<layout::MarkerRecord> markers = generatedMarkers(60, form.Panel2->width());
     const auto saveCommand = [&] { form.SpeedButton2Click(nullptr); };
     if (g_saveFloorOnly) {
@@ -592,6 +736,43 @@ int main(int argc, char **argv)
         removeFile(largePath);
     }
     removeFile(smallPath);
+
+    // ---- UTF-16 beside UTF-8: 250 MiB files, and OK 60 refused for size
+    const QString utf8Path = folder + "/notes-utf8.ini";
+    const QString utf16Path = folder + "/notes-utf16.ini";
+    struct Encodings {
+        const char *name;
+        std::size_t size;
+        bool cjk;
+    };
+    constexpr std::size_t Mebibyte = std::size_t{1} << 20;
+    for (const Encodings &kind : {Encodings{"250 MiB of CJK text", 250 * Mebibyte, true},
+                                  Encodings{"250 MiB of ASCII", 250 * Mebibyte, false}}) {
+        writeFile(utf16Path, notesFile(kind.size, true, kind.cjk, markers));
+        writeFile(utf8Path, notesFile(kind.size, false, kind.cjk, markers));
+        const std::string what = std::string("layout file: UTF-16 ") + kind.name;
+        reportEncodings(what + ", Load vs the same size in UTF-8",
+                        timeLarge(sysIni, utf16Path, utf8Path, largeRuns, loadCommand), false);
+        reportEncodings(what + ", Save vs the same size in UTF-8",
+                        timeLarge(sysIni, utf16Path, utf8Path, largeRuns, saveCommand), true);
+        if (QFileInfo(utf16Path).size() != qint64(kind.size) || QFileInfo(utf8Path).size() != qint64(kind.size))
+            fail("a save changed the size of a notes file");
+    }
+    {
+        // Without the markers, which OK then adds: 8 KB in UTF-16, 4 KB in
+        // UTF-8, too many for either.
+        const std::size_t utf16Size = layout::MaxLayoutFileBytes - 4096, utf8Size = layout::MaxLayoutFileBytes - 1024;
+        writeFile(utf16Path, notesFile(utf16Size, true, true, {}));
+        writeFile(utf8Path, notesFile(utf8Size, false, true, {}));
+        const LargeResult ok = timeLarge(sysIni, utf16Path, utf8Path, largeRuns, [&] { okSixty(form); });
+        reportEncodings("layout file: UTF-16 256 MiB less 4 KiB of CJK text, OK 60 refused for size, vs UTF-8 "
+                        "less 1 KiB",
+                        ok, false);
+        if (QFileInfo(utf16Path).size() != qint64(utf16Size) || QFileInfo(utf8Path).size() != qint64(utf8Size))
+            fail("OK 60 changed a file it should have refused");
+    }
+    removeFile(utf8Path);
+    removeFile(utf16Path);
     ClearLayout();
     return 0;
 }

@@ -232,6 +232,13 @@ void TestSaveLoad::loadCases_data()
     QTest::newRow("quoted caption that is no name")
         << crlf("[sys]\ncount='2'\n[PC1]\nCaption=\"PC 1\"\n") << QList<Expected>{{"PC 1", "", {0, 0, 65, 17}}}
         << "''PC 1'' is not a valid component name.";
+    // Vertical tab and form feed are blanks as the profile reader trims them.
+    QTest::newRow("vertical tab and form feed around names and values")
+        << crlf("\v[\fsys\v]\ncount=2\v\n\f[PC1]\n\vCaption\f=\vPC1\f\nLeft=\v10\nTop=\f10\nWidth=50\v\nHeight=30\n")
+        << QList<Expected>{pc1} << "";
+    QTest::newRow("a key line without =: no value, and the later line hidden")
+        << crlf("[sys]\ncount=2\n[PC1]\nCaption=PC1\nLeft\nLeft=10\nTop=10\nWidth=50\nHeight=30\n")
+        << QList<Expected>{{"PC1", "PC1", {0, 10, 50, 30}}} << "";
     QTest::newRow("markup caption is refused as text")
         << crlf("[sys]\ncount=2\n[PC1]\nCaption=<b>x</b>\n") << QList<Expected>{{"<b>x</b>", "", {0, 0, 65, 17}}}
         << "''<b>x</b>'' is not a valid component name.";

@@ -35,9 +35,10 @@ void check(bool condition, const char *what)
     }
 }
 
+// What Windows' profile reader trims: space, tab, vertical tab, form feed.
 bool blank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
 // A UTF-8 byte-order mark at the start of a line is no part of it.
@@ -146,16 +147,16 @@ struct Model {
         return true;
     }
 
-    static bool keyLine(std::string_view line, std::string_view &key, std::string_view &value)
+    // A line without "=" is a key, the whole line, without a value.
+    static bool keyLine(std::string_view line, std::string_view &key, std::optional<std::string_view> &value)
     {
         const std::string_view text = trimmed(withoutByteOrderMark(line));
         if (text.empty() || text.front() == '[' || text.front() == ';' || text.front() == '#')
             return false;
         const std::size_t equals = text.find('=');
-        if (equals == std::string_view::npos)
-            return false;
         key = trimmed(text.substr(0, equals));
-        value = trimmed(text.substr(equals + 1));
+        value = equals == std::string_view::npos ? std::nullopt
+                                                 : std::optional<std::string_view>(trimmed(text.substr(equals + 1)));
         return !key.empty();
     }
 
@@ -180,8 +181,12 @@ struct Model {
         if (!this->section(trimmed(section), first, end))
             return false;
         for (std::size_t i = first + 1; i < end; ++i) {
-            std::string_view k, v;
-            if (keyLine(lines[i].text, k, v) && sameName(k, trimmed(key))) {
+            std::string_view k;
+            std::optional<std::string_view> found;
+            if (keyLine(lines[i].text, k, found) && sameName(k, trimmed(key))) {
+                if (!found)
+                    return false; // the first line of the key holds no value
+                std::string_view v = *found;
                 // One matching pair of quotes comes off.
                 if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                     v = v.substr(1, v.size() - 2);
@@ -205,13 +210,20 @@ struct Model {
         }
         std::size_t lastKey = first;
         for (std::size_t i = first + 1; i < end; ++i) {
-            std::string_view k, v;
+            std::string_view k;
+            std::optional<std::string_view> v;
             if (!keyLine(lines[i].text, k, v))
                 continue;
             if (sameName(k, trimmed(key))) {
-                // The key as written and the blanks before the value stay.
+                // The key as written and the blanks before the value stay; a
+                // line without "=" gets one right after its key.
                 std::string &text = lines[i].text;
-                std::size_t start = text.find('=') + 1;
+                const std::size_t equals = text.find('=');
+                if (equals == std::string::npos) {
+                    text = text.substr(0, std::size_t(k.data() + k.size() - text.data())) + "=" + std::string(value);
+                    return;
+                }
+                std::size_t start = equals + 1;
                 while (start < text.size() && blank(text[start]))
                     ++start;
                 text = text.substr(0, start) + std::string(value);
@@ -256,7 +268,8 @@ std::string pickName(FuzzedDataProvider &input, const Model &model)
         if (!model.lines.empty()) {
             // A name that stands in the text, so that reads and writes hit it.
             const Line &line = model.lines[input.ConsumeIntegralInRange<std::size_t>(0, model.lines.size() - 1)];
-            std::string_view name, value;
+            std::string_view name;
+            std::optional<std::string_view> value;
             if (Model::header(line.text, name) || Model::keyLine(line.text, name, value))
                 return std::string(name);
         }

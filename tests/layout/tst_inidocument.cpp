@@ -43,6 +43,10 @@ QByteArray garbage()
 
 const QByteArray Fallback = "<fallback>";
 
+// The blanks the profile reader trims around names and values, by name.
+const std::pair<QString, char> Blanks[] = {
+    {"space", ' '}, {"tab", '\t'}, {"vertical tab", '\v'}, {"form feed", '\f'}};
+
 // UTF-16 units as a file of that order holds them, after its byte-order mark.
 QByteArray utf16File(const std::u16string &units, const QByteArray &order)
 {
@@ -88,6 +92,8 @@ private slots:
     void utf16();
     void utf16KeepsEveryUnit_data();
     void utf16KeepsEveryUnit();
+    void largeUtf16WrittenOutWhole_data();
+    void largeUtf16WrittenOutWhole();
 
     void writesInLargeSection();
     void manyKeysAtOnce();
@@ -180,9 +186,25 @@ void TestIniDocument::write_data()
         << QByteArray("Top") << QByteArray("10")
         << crlfLines({"[PC1]", "Left=10", "Top=10", "", "; note", "# note", "[PC2]"});
     QTest::newRow("key added after last key, not after lines that are no keys")
-        << crlfLines({"[PC1]", "junk", "Left=10", "no key here", "=5", " ;Top=1", "[unclosed=2"})
+        << crlfLines({"[PC1]", "junk", "Left=10", "", "=5", " ;Top=1", "#x", "[unclosed=2"})
         << QByteArray("PC1") << QByteArray("Top") << QByteArray("10")
-        << crlfLines({"[PC1]", "junk", "Left=10", "Top=10", "no key here", "=5", " ;Top=1", "[unclosed=2"});
+        << crlfLines({"[PC1]", "junk", "Left=10", "Top=10", "", "=5", " ;Top=1", "#x", "[unclosed=2"});
+    QTest::newRow("key added after a key line without =")
+        << crlfLines({"[PC1]", "Left=10", "Note", "=5"}) << QByteArray("PC1") << QByteArray("Top")
+        << QByteArray("10") << crlfLines({"[PC1]", "Left=10", "Note", "Top=10", "=5"});
+
+    // A line without "=" is its key without a value, as the profile reader
+    // reads it: the first such line is the one updated, an "=" after its
+    // key; blanks after the key go.
+    QTest::newRow("update of a key line without =")
+        << crlfLines({"[PC1]", "Left", "Left=65"}) << QByteArray("PC1") << QByteArray("Left")
+        << QByteArray("7") << crlfLines({"[PC1]", "Left=7", "Left=65"});
+    QTest::newRow("update of a key line without =, blanks around it")
+        << crlfLines({"[PC1]", " \vleft \t"}) << QByteArray("PC1") << QByteArray("Left") << QByteArray("7")
+        << crlfLines({"[PC1]", " \vleft=7"});
+    QTest::newRow("update of a last key line without = and without end")
+        << QByteArray("[PC1]\r\nLeft") << QByteArray("PC1") << QByteArray("Left") << QByteArray("7")
+        << QByteArray("[PC1]\r\nLeft=7");
     QTest::newRow("key added after header of a section without keys")
         << crlfLines({"[PC1]", "; note", "", "[PC2]", "Left=65"}) << QByteArray("PC1")
         << QByteArray("Top") << QByteArray("10")
@@ -226,6 +248,25 @@ void TestIniDocument::write_data()
     QTest::newRow("section header with blanks and trailing text")
         << QByteArray(" \t[ PC1 \t]junk\r\nLeft=10\r\n") << QByteArray("PC1") << QByteArray("Left")
         << QByteArray("99") << QByteArray(" \t[ PC1 \t]junk\r\nLeft=99\r\n");
+
+    // Every blank the profile reader trims, where it trims it: the line the
+    // profile reader reads is the one updated, never a second section or key.
+    for (const auto &[name, blank] : Blanks) {
+        const auto withBlank = [&](const char *text) { return QByteArray(text).replace('~', blank); };
+        QTest::newRow(qPrintable(name + ": before [ and inside [ ]"))
+            << withBlank("~[~PC1~]~\r\nLeft=10\r\n") << QByteArray("PC1") << QByteArray("Left")
+            << QByteArray("99") << withBlank("~[~PC1~]~\r\nLeft=99\r\n");
+        QTest::newRow(qPrintable(name + ": around key and value"))
+            << withBlank("[sys]\r\n~count~=~3~\r\n") << QByteArray("sys") << QByteArray("count")
+            << QByteArray("4") << withBlank("[sys]\r\n~count~=~4\r\n");
+        QTest::newRow(qPrintable(name + ": alone on a line between keys"))
+            << withBlank("[PC1]\r\nLeft=10\r\n~\r\n") << QByteArray("PC1") << QByteArray("Top")
+            << QByteArray("5") << withBlank("[PC1]\r\nLeft=10\r\nTop=5\r\n~\r\n");
+    }
+    // Ctrl-Z is no blank: a header after it is no header, a key after it another key.
+    QTest::newRow("Ctrl-Z before [ opens no section")
+        << QByteArray("\x1A[PC1]\r\nLeft=10\r\n") << QByteArray("PC1") << QByteArray("Left")
+        << QByteArray("99") << QByteArray("\x1A[PC1]\r\nLeft=10\r\n[PC1]\r\nLeft=99\r\n");
 
     // The first of repeated sections and keys is the one written.
     QTest::newRow("repeated section: first updated")
@@ -304,6 +345,36 @@ void TestIniDocument::read_data()
     QTest::newRow("inner blanks kept")
         << crlfLines({"[PC1]", "Caption = PC 1  2 "}) << QByteArray("PC1") << QByteArray("Caption")
         << QByteArray("PC 1  2");
+    for (const auto &[name, blank] : Blanks) {
+        const auto withBlank = [&](const char *text) { return QByteArray(text).replace('~', blank); };
+        QTest::newRow(qPrintable(name + " around the value"))
+            << withBlank("[PC1]\r\nLeft=~65~\r\n") << QByteArray("PC1") << QByteArray("Left") << QByteArray("65");
+        QTest::newRow(qPrintable(name + " around the key"))
+            << withBlank("[PC1]\r\n~Left~=65\r\n") << QByteArray("PC1") << QByteArray("Left") << QByteArray("65");
+        QTest::newRow(qPrintable(name + " before [ and inside [ ]"))
+            << withBlank("~[~PC1~]~\r\nLeft=65\r\n") << QByteArray("PC1") << QByteArray("Left")
+            << QByteArray("65");
+        QTest::newRow(qPrintable(name + " inside a value"))
+            << withBlank("[PC1]\r\nCaption=PC~1\r\n") << QByteArray("PC1") << QByteArray("Caption")
+            << withBlank("PC~1");
+    }
+    QTest::newRow("Ctrl-Z is no blank")
+        << QByteArray("[PC1]\r\nLeft=65\x1A\r\n\x1ATop=7\r\n") << QByteArray("PC1") << QByteArray("Left")
+        << QByteArray("65\x1A");
+    QTest::newRow("Ctrl-Z before [ opens no section")
+        << QByteArray("\x1A[PC1]\r\nLeft=65\r\n") << QByteArray("PC1") << QByteArray("Left") << Fallback;
+    QTest::newRow("other control characters are no blanks")
+        << QByteArray("[PC1]\r\n\x1C\x1D\x1E\x1FLeft=65\r\n") << QByteArray("PC1") << QByteArray("Left")
+        << Fallback;
+
+    // A line without "=" is a key without a value: it reads as missing, and
+    // as the first of its key it hides the later line.
+    QTest::newRow("key line without =, then with")
+        << crlfLines({"[PC1]", "Left", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << Fallback;
+    QTest::newRow("key line without =, blanks around it")
+        << crlfLines({"[PC1]", "\t Left \v", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << Fallback;
+    QTest::newRow("another key without = passed over")
+        << crlfLines({"[PC1]", "Top", "Left=65"}) << QByteArray("PC1") << QByteArray("Left") << QByteArray("65");
     // One matching pair of quotes around the trimmed value comes off, as
     // Windows' profile reader takes it off; any other quote stays.
     const auto quoted = [](const char *line) { return crlfLines({"[PC1]", line}); };
@@ -446,6 +517,9 @@ void TestIniDocument::readInteger_data()
     constexpr int fallback = -7;
     QTest::newRow("decimal") << QByteArray("Left=65") << 65;
     QTest::newRow("blanks around") << QByteArray("Left = \t 65 \t") << 65;
+    QTest::newRow("vertical tab and form feed around") << QByteArray("Left=\v\f65\f\v") << 65;
+    QTest::newRow("Ctrl-Z after") << QByteArray("Left=65\x1A") << fallback;
+    QTest::newRow("no =, then a value") << QByteArray("Left\r\nLeft=65") << fallback;
     QTest::newRow("negative") << QByteArray("Left=-10") << -10;
     QTest::newRow("lowest") << QByteArray("Left=-2147483648") << -2147483647 - 1;
     QTest::newRow("0x") << QByteArray("Left=0x20") << 32;
@@ -509,7 +583,7 @@ void TestIniDocument::utf16_data()
 void TestIniDocument::utf16()
 {
     QFETCH(QByteArray, order);
-    const QByteArray text = "; \xE7\xB6\xB2\xE5\x92\x96\r\n[sys]\r\ncount = \"3\"\r\n[PC1]\r\n"
+    const QByteArray text = "; \xE7\xB6\xB2\xE5\x92\x96\r\n\v[sys]\r\ncount =\v\"3\"\f\r\n[PC1]\r\n"
                             "Caption=\xE5\x8C\x85\xE5\xBB\x82\x31\r\nLeft=10\n[PC2]\rCaption='PC2'";
     IniDocument doc(view(utf16File(unitsOf(text), order)));
     QCOMPARE(doc.encoding(), order == "BE" ? IniDocument::Encoding::Utf16BE : IniDocument::Encoding::Utf16LE);
@@ -522,7 +596,7 @@ void TestIniDocument::utf16()
 
     doc.write(std::vector<IniDocument::Entry>{{"sys", "count", "4"}, {"PC1", "Left", "240"},
                                               {"PC2", "Top", "5"}, {"PC3", "Caption", "\xE5\xBB\x82"}});
-    const QByteArray expected = "; \xE7\xB6\xB2\xE5\x92\x96\r\n[sys]\r\ncount = 4\r\n[PC1]\r\n"
+    const QByteArray expected = "; \xE7\xB6\xB2\xE5\x92\x96\r\n\v[sys]\r\ncount =\v4\r\n[PC1]\r\n"
                                 "Caption=\xE5\x8C\x85\xE5\xBB\x82\x31\r\nLeft=240\n[PC2]\rCaption='PC2'\r\nTop=5\r\n"
                                 "[PC3]\r\nCaption=\xE5\xBB\x82\r\n";
     QCOMPARE(bytesOf(doc), utf16File(unitsOf(expected), order));
@@ -560,6 +634,34 @@ void TestIniDocument::utf16KeepsEveryUnit()
     QCOMPARE(doc.readInteger("PC1", "Left", -1), 10);
     doc.writeInteger("PC1", "Left", 240);
     QCOMPARE(bytesOf(doc), file(u"240"));
+}
+
+void TestIniDocument::largeUtf16WrittenOutWhole_data()
+{
+    utf16KeepsEveryUnit_data();
+}
+
+// A file of megabytes, whose units a file of the other byte order hands out
+// a megabyte at a time: every unit stays in its place across those runs, and
+// the changes, before, between and after them, stand where they belong.
+void TestIniDocument::largeUtf16WrittenOutWhole()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(bool, oddByte);
+    std::u16string note;
+    for (char16_t unit = 1; note.size() < 1'500'000; unit = char16_t(unit * 7 + 3))
+        note += (unit == u'\r' || unit == u'\n' || unit == u'[') ? u'.' : unit;
+    const auto file = [&](const char16_t *first, const char16_t *second) {
+        return utf16File(u"[PC1]\r\nLeft=" + std::u16string(first) + u"\r\n;" + note + u"\r\n[PC2]\r\nLeft="
+                             + second + u"\r\n;" + note,
+                         order)
+            + (oddByte ? "\x41" : "");
+    };
+    IniDocument doc(view(file(u"10", u"20")));
+    QCOMPARE(doc.readInteger("PC2", "Left", -1), 20);
+    doc.write(std::vector<IniDocument::Entry>{{"PC1", "Left", "240"}, {"PC2", "Left", "7"}});
+    QCOMPARE(doc.size(), std::uint64_t(file(u"240", u"7").size()));
+    QVERIFY(bytesOf(doc) == file(u"240", u"7"));
 }
 
 // Many keys in one section: lookups agree with the file on case, repeats and

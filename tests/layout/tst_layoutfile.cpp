@@ -93,6 +93,8 @@ private slots:
     void unnamedMarkerHasNoSection();
     void deskCaptionInAnotherSection();
     void saveKeepsKeySpelling();
+    void blanksAsTheProfileReaderTrims_data();
+    void blanksAsTheProfileReaderTrims();
 
     void filePath_data();
     void filePath();
@@ -316,6 +318,34 @@ void TestLayoutFile::saveKeepsKeySpelling()
     layout::saveLayout(Markers{{"PC1", "PC1", 7, 8, 50, 30}}, file);
     QCOMPARE(QByteArray::fromStdString(file.bytes()),
              crlfLines({"[SYS]", "COUNT=2", "[pc1]", "CAPTION=PC1", "left=7", "Top=8", "Width=50", "Height=30"}));
+}
+
+void TestLayoutFile::blanksAsTheProfileReaderTrims_data()
+{
+    QTest::addColumn<char>("blank");
+    QTest::newRow("space") << ' ';
+    QTest::newRow("tab") << '\t';
+    QTest::newRow("vertical tab") << '\v';
+    QTest::newRow("form feed") << '\f';
+}
+
+// A hand-edited file with a blank everywhere the profile reader trims one:
+// before "[" and inside "[ ]", around keys, "=" and values. Load reads each
+// value, and Save updates those very lines: no second [sys] or [PC1].
+void TestLayoutFile::blanksAsTheProfileReaderTrims()
+{
+    QFETCH(char, blank);
+    const auto withBlank = [&](const char *text) { return QByteArray(text).replace('~', blank); };
+    IniDocument file(view(withBlank("~[~sys~]~\r\n~count~=~2~\r\n~[~PC1~]\r\n~Caption~=~PC1~\r\n"
+                                    "Left=~65\r\nTop~=7~\r\n~Width=50\r\nHeight=~30~\r\n")));
+    const layout::LoadedLayout loaded = layout::loadLayout(file, ControlNames);
+    QCOMPARE(loaded.error, std::string());
+    QCOMPARE(loaded.markers, (Markers{{"PC1", "PC1", 65, 7, 50, 30}}));
+
+    layout::saveLayout(Markers{{"PC1", "PC1", 240, 120, 50, 30}}, file);
+    QCOMPARE(QByteArray::fromStdString(file.bytes()),
+             withBlank("~[~sys~]~\r\n~count~=~2\r\n~[~PC1~]\r\n~Caption~=~PC1\r\n"
+                       "Left=~240\r\nTop~=120\r\n~Width=50\r\nHeight=~30\r\n"));
 }
 
 void TestLayoutFile::filePath_data()

@@ -7,12 +7,16 @@
 //
 //   profile_peer            runs the table; exits 1 if a row disagrees
 //
+// Then our writer's updates of a few such files, each read back through the
+// profile reader, which must read the value written.
+//
 // A row may differ on purpose. Where Windows itself reads a file otherwise
 // than Wine (the reader here), the row says so and which reading we keep.
 #include "IniDocument.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,17 +32,19 @@ constexpr DWORD ValueBuffer = 2048;
 enum class Kind {
     Same,             // our reader gives what the profile reader gives
     WindowsDiffers,   // so does ours; Windows itself differs from Wine here
+    WindowsUnknown,   // so does ours; whether Windows reads it so too is not known
     OursDiffers,      // ours gives `ours` on purpose, said why in `note`
 };
 
 struct Row {
-    const char *name;
+    const char *name; // or, when null, `label`
     std::string file;
     std::string section;
     std::string key;
     Kind kind = Kind::Same;
     const char *note = "";
     std::string ours = {}; // UTF-8, for OursDiffers
+    std::string label = {};
 };
 
 std::string utf16le(const std::u16string &text)
@@ -72,7 +78,7 @@ std::vector<Row> table()
     const std::string big5Caption = "\xA5\x5D\xB4\x5B" "1";                 // 包廂1 in Big5
     const std::string utf8Caption = "\xE5\x8C\x85\xE5\xBB\x82" "1";         // 包廂1 in UTF-8
     const std::u16string wideCaption = u"\u5305\u5EC2" u"1";                 // 包廂1
-    return {
+    std::vector<Row> rows{
         // Encodings, with and without a byte-order mark.
         {"no mark, CR LF", "[sys]\r\ncount=3\r\n", "sys", "count"},
         {"no mark, Big5 caption (code page 950)", "[PC1]\r\nCaption=" + big5Caption + "\r\n", "PC1", "Caption"},
@@ -146,7 +152,49 @@ std::vector<Row> table()
         {"NUL inside a value", std::string("[PC1]\r\nCaption=PC\0" "1\r\n", 19), "PC1", "Caption", Kind::OursDiffers,
          "the profile reader ends a value at NUL; we keep the bytes, and Load shows the NUL in its error",
          "PC\\x001"},
+        {"Ctrl-Z before [", "\x1A[PC1]\r\nLeft=65\r\n", "PC1", "Left", Kind::OursDiffers,
+         "Wine takes Ctrl-Z for a blank; Windows and we take it for a character, and the line for no header",
+         Missing},
+        // A line without "=": a key, the whole line, without a value; as the
+        // first of its key it hides a later line of it.
+        {"a key line without =, then with", "[PC1]\r\nLeft\r\nLeft=65\r\n", "PC1", "Left"},
+        {"a key line without =, blanks around it", "[PC1]\r\n\t Left \v\r\nLeft=65\r\n", "PC1", "Left"},
+        {"another key line without =", "[PC1]\r\nTop\r\nLeft=65\r\n", "PC1", "Left"},
     };
+    // Vertical tab and form feed are blanks as space and tab are, wherever
+    // the profile reader trims them. Windows is reported to trim the vertical
+    // tab as Wine does; the form feed only Wine is known to trim, and we
+    // follow it.
+    struct Blank {
+        const char *name;
+        char byte;
+        Kind kind;
+        const char *note;
+    };
+    for (const Blank &blank : {Blank{"vertical tab", '\v', Kind::Same, ""},
+                               Blank{"form feed", '\f', Kind::WindowsUnknown,
+                                     "Wine trims it; whether Windows does was not established"}}) {
+        const auto with = [&](const char *text) {
+            std::string bytes = text;
+            std::replace(bytes.begin(), bytes.end(), '~', blank.byte);
+            return bytes;
+        };
+        const std::string name = blank.name;
+        const auto row = [&](const std::string &what, std::string file, const char *section, const char *key) {
+            rows.push_back({nullptr, std::move(file), section, key, blank.kind, blank.note});
+            rows.back().label = name + " " + what;
+        };
+        row("before the value", with("[PC1]\r\nLeft=~65\r\n"), "PC1", "Left");
+        row("after the value", with("[sys]\r\ncount=3~\r\n"), "sys", "count");
+        row("around the key", with("[PC1]\r\n~Left~=65\r\n"), "PC1", "Left");
+        row("before [", with("~[PC1]\r\nCaption=PC1\r\n"), "PC1", "Caption");
+        row("inside [ ]", with("[~PC1~]\r\nLeft=65\r\n"), "PC1", "Left");
+        row("alone on a line", with("[PC1]\r\n~\r\nLeft=65\r\n"), "PC1", "Left");
+        std::u16string units = u"~[PC1]\r\nLeft=~65~\r\n";
+        std::replace(units.begin(), units.end(), u'~', char16_t(blank.byte));
+        row("in UTF-16 LE", utf16le(units), "PC1", "Left");
+    }
+    return rows;
 }
 
 std::wstring wide(const std::string &text, UINT codePage)
@@ -256,13 +304,46 @@ int main()
         const std::string wanted = row.kind == Kind::OursDiffers ? row.ours : peer;
         const bool agrees = ours == wanted;
         failed += agrees ? 0 : 1;
-        std::string line = std::string(agrees ? "ok   " : "FAIL ") + row.name + ": profile reader " + cut(peer)
-            + ", ours " + cut(ours);
+        std::string line = std::string(agrees ? "ok   " : "FAIL ") + (row.name ? row.name : row.label)
+            + ": profile reader " + cut(peer) + ", ours " + cut(ours);
         if (row.kind == Kind::WindowsDiffers)
             line += "  [Windows differs: " + std::string(row.note) + "]";
+        if (row.kind == Kind::WindowsUnknown)
+            line += "  [Windows not known: " + std::string(row.note) + "]";
         if (row.kind == Kind::OursDiffers)
             line += "  [ours differs on purpose: " + std::string(row.note) + "]";
         say(line);
+        DeleteFileA(path.c_str());
+    }
+    // Our writer updates the line the profile reader reads: after our write
+    // of a new value, the profile reader reads that value.
+    struct Update {
+        const char *name;
+        std::string file;
+        const char *section, *key;
+    };
+    const Update updates[] = {
+        {"vertical tab before [ and inside [ ]", "\v[\vPC1\v]\r\nLeft=10\r\n", "PC1", "Left"},
+        {"vertical tab around the key and value", "[sys]\r\n\vcount\v=\v3\v\r\n", "sys", "count"},
+        {"form feed before [ and inside [ ]", "\f[\fPC1\f]\r\nLeft=10\r\n", "PC1", "Left"},
+        {"form feed around the key and value", "[sys]\r\n\fcount\f=\f3\f\r\n", "sys", "count"},
+        {"a key line without =, then with", "[PC1]\r\nLeft\r\nLeft=10\r\n", "PC1", "Left"},
+        {"a missing key after a key line without =", "[PC1]\r\nTop\r\n", "PC1", "Left"},
+        {"UTF-16 LE, vertical tab before [", utf16le(u"\v[PC1]\r\nLeft=10\r\n"), "PC1", "Left"},
+    };
+    for (const Update &update : updates) {
+        IniDocument file(update.file);
+        file.writeString(update.section, update.key, "240");
+        const std::string path = std::string(folder) + "\\update" + std::to_string(++number) + ".ini";
+        if (!writeFile(path, file.bytes())) {
+            say("cannot write " + path);
+            return 1;
+        }
+        const std::string peer = profileValue(path, Row{update.name, {}, update.section, update.key});
+        const bool agrees = peer == "240";
+        failed += agrees ? 0 : 1;
+        say(std::string(agrees ? "ok   " : "FAIL ") + "write, " + update.name + ": profile reader " + peer
+            + " after our write of 240");
         DeleteFileA(path.c_str());
     }
     RemoveDirectoryA(folder);
