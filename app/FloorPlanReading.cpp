@@ -11,8 +11,8 @@ FloorPlanReading::FloorPlanReading(Read read) : m_read(std::move(read))
 bool FloorPlanReading::begin()
 {
     start();
-    // Without a thread, start() only warns; one that has already ended has had one.
-    return isRunning() || isFinished();
+    // Without a thread, start() only warns (and on Windows, calls it finished).
+    return isRunning() || m_ran;
 }
 
 bool FloorPlanReading::endedWithin(std::chrono::milliseconds limit)
@@ -32,6 +32,7 @@ FloorPlanFile FloorPlanReading::take()
 
 void FloorPlanReading::run()
 {
+    m_ran = true;
     // No exception leaves the thread, which would end the program: the
     // taker gets it instead.
     try {

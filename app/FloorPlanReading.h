@@ -44,6 +44,7 @@ private:
 
     Read m_read;
     std::atomic<bool> m_calledOff = false;
+    std::atomic<bool> m_ran = false; // run() has begun
     FloorPlanFile m_result;
     std::exception_ptr m_error;
 };
