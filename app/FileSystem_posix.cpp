@@ -234,8 +234,11 @@ LockResult TryLock(const std::string &path, Handle &handle)
     // Whatever the umask, a lock file this user made may be written by every
     // user, so that another user's copy can take it over once this one is
     // gone, also where locks need a file open for writing (NFS). It never
-    // holds anything.
-    if (held.st_uid == ::geteuid() && (held.st_mode & 07777) != LockFileMode)
+    // holds anything. Only an empty file whose one name is this one is
+    // opened up: a hard link put there in its place (to a file of root's,
+    // say) is locked as it is, never changed.
+    if (held.st_uid == ::geteuid() && held.st_nlink == 1 && held.st_size == 0
+        && (held.st_mode & 07777) != LockFileMode)
         ::fchmod(fd, LockFileMode);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK || errno == EINTR;

@@ -133,6 +133,8 @@ private slots:
     void saveNeverWritesWhatLoadRefuses();
     void lockFileNotAFile_data();
     void lockFileNotAFile();
+    void lockFileOpenedUpOnlyWhenItIsOne_data();
+    void lockFileOpenedUpOnlyWhenItIsOne();
     void readOnlyFolderLinkingWritableFile();
     void twoCopiesSavingAtOnce_data();
     void twoCopiesSavingAtOnce();
@@ -713,6 +715,44 @@ void TestLayoutStore::lockFileNotAFile()
     QCOMPARE(contents(path), Layout);
     if (kind == "link")
         QCOMPARE(contents(elsewhere), QByteArray("kept"));
+}
+
+void TestLayoutStore::lockFileOpenedUpOnlyWhenItIsOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("openedUp"); // left with mode 0666 for the next user
+    QTest::newRow("empty lock file of this user") << "empty" << true;
+    QTest::newRow("hard link to a file of this user") << "hard link" << false;
+    QTest::newRow("file with data of this user") << "data" << false;
+}
+
+// A lock file this user made under a strict umask is opened up to every user,
+// so another user's copy can take it over; only that: a file whose mode the
+// save changes must be nothing but an empty lock file, not a hard link put in
+// its place to a file elsewhere (root's own files, when root saves), nor a
+// file that holds something.
+void TestLayoutStore::lockFileOpenedUpOnlyWhenItIsOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, openedUp);
+    store(path, Layout);
+    const QString lock = path + ".lock";
+    const QString elsewhere = dir->filePath("elsewhere");
+    store(kind == "hard link" ? elsewhere : lock, kind == "empty" ? "" : "private");
+    if (kind == "hard link")
+        QCOMPARE(link(elsewhere.toLocal8Bit().constData(), lock.toLocal8Bit().constData()), 0);
+    QCOMPARE(chmod(lock.toLocal8Bit().constData(), 0600), 0);
+    // Held by a copy that stays, so that the save leaves the lock file there.
+    QProcess holder;
+    holder.start(LAYOUTFILE_CLIENT, {path, "hold-lock"});
+    QVERIFY(holder.waitForReadyRead(30000));
+    struct stat seen {};
+    QCOMPARE(stat(lock.toLocal8Bit().constData(), &seen), 0);
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(seen.st_mode & 07777, openedUp ? 0666u : 0600u);
+    if (kind == "hard link")
+        QCOMPARE(contents(elsewhere), QByteArray("private"));
 }
 
 // The lock lies beside the file that is replaced, not beside the link: a
