@@ -258,7 +258,7 @@ make_slow_jpeg() {
     local -a starts
     mapfile -t starts < <(LC_ALL=C grep -obUaP '\xFF\xDA' "$few" | cut -d: -f1)
     ((${#starts[@]} >= 3)) || fail "ImageMagick wrote ${#starts[@]} scans, not a progressive JPEG"
-    local bytes=(dd "if=$few" iflag=skip_bytes,count_bytes status=none)
+    local bytes=(dd "if=$few" "iflag=skip_bytes,count_bytes" status=none)
     "${bytes[@]}" skip="${starts[1]}" count="$((starts[2] - starts[1]))" of="$WORK/scan"
     {
         "${bytes[@]}" count="${starts[2]}"
