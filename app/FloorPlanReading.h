@@ -14,6 +14,15 @@
 // The reading can be called off, and a reading that was never asked about
 // may be left running: a read from a file system that does not answer may
 // not return for minutes, and nothing is ever waited for beyond a bound.
+//
+// A QThread, not a thread of the standard library: on Windows, Qt adopts a
+// plain thread once it makes a QObject (the decoder's input is one) and
+// cleans up after it on a watcher thread of its own, some time after it has
+// ended. At the end of the program that clean-up could run into Qt's static
+// objects as they were destroyed (std::bad_alloc from a list being torn down,
+// on a thread that catches nothing: the program ended with "terminate
+// called"). A QThread's own clean-up runs on it, and is done when wait()
+// returns.
 class FloorPlanReading : private QThread {
 public:
     // `read` gets the flag that calls the reading off.
