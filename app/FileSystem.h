@@ -82,16 +82,24 @@ enum class LockResult {
     Busy,       // another process holds it
     NotAFile,   // something other than a regular file has the lock file's name
     CannotMake, // the lock file cannot be made or opened there
+    Forbidden,  // a lock file is there that this user may open in no way
 };
 
 // Takes the lock that `path` (a lock file, made when missing) stands for,
-// without waiting: Busy while another process holds it. The system lets go
-// of a lock when its process ends, however it ends, so a crashed process
-// never keeps it. A lock file left behind serves the next process, also when
-// it belongs to another user and may only be read. Only a regular file
-// serves: a link, a folder, a FIFO or a device of that name is refused
-// without being followed, waited on or used. CannotMake says that waiting
-// would change nothing: the folder refuses the file, is gone, or is full.
+// without waiting: Busy while another process holds it, or lets go of it
+// (removes it) in the moment. The system lets go of a lock when its process
+// ends, however it ends, so a crashed process never keeps it. A lock file
+// left behind serves the next process, also when it belongs to another user
+// and may only be read; on POSIX systems the lock files this makes may be
+// written by every user, whatever the umask, so that any user who may write
+// the folder can take one over. Only a regular file serves: a link, a
+// folder, a FIFO or a device of that name is refused without being
+// followed, waited on or used. CannotMake says that waiting would change
+// nothing: the folder refuses the file, is gone, or is full. Forbidden: a
+// lock file that this user may neither write nor read is there (made by
+// another program, or an older one, under a strict umask); a copy that makes
+// its lock file opens it to others at once, so only one that stays
+// Forbidden for long is for good.
 LockResult TryLock(const std::string &path, Handle &handle);
 
 // Lets go of the lock and removes its lock file.

@@ -51,6 +51,9 @@ layout::ByteBuffer bufferFor(std::size_t size)
     });
 }
 
+// Every user may open a lock file for writing: see TryLock.
+constexpr mode_t LockFileMode = 0666;
+
 } // namespace
 
 ReadResult ReadRegularFile(const std::string &path, layout::ByteBuffer &bytes, std::uint64_t limit)
@@ -205,17 +208,38 @@ LockResult TryLock(const std::string &path, Handle &handle)
     // Not through a link, not waiting for a FIFO's other end, never a
     // controlling terminal: whatever took the name meanwhile.
     constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | Flags, LockFileMode);
     // A lock file this user may not write (another user's, left by a copy
     // that was killed) locks as well for reading: flock needs no more.
-    if (fd < 0 && errno == EACCES)
+    if (fd < 0 && errno == EACCES) {
         fd = ::open(path.c_str(), O_RDONLY | Flags);
+        // Gone between the two opens: its holder removed it as it let go,
+        // and the next try may make it. Only a folder this user may not
+        // write refuses the lock file for good.
+        if (fd < 0 && errno == ENOENT)
+            return ::faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0
+                ? LockResult::Busy
+                : LockResult::CannotMake;
+        // There, and this user may open it in no way (another user's lock
+        // file, made by a program that kept it from other users).
+        if (fd < 0 && errno == EACCES)
+            return LockResult::Forbidden;
+    }
     if (fd < 0)
         return errno == ELOOP || errno == EISDIR || errno == ENXIO ? LockResult::NotAFile : LockResult::CannotMake;
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
         ::close(fd);
         return LockResult::NotAFile;
     }
+    // Whatever the umask, a lock file this user made may be written by every
+    // user, so that another user's copy can take it over once this one is
+    // gone, also where locks need a file open for writing (NFS). It never
+    // holds anything. Only an empty file whose one name is this one is
+    // opened up: a hard link put there in its place (to a file of root's,
+    // say) is locked as it is, never changed.
+    if (held.st_uid == ::geteuid() && held.st_nlink == 1 && held.st_size == 0
+        && (held.st_mode & 07777) != LockFileMode)
+        ::fchmod(fd, LockFileMode);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const bool busy = errno == EWOULDBLOCK || errno == EINTR;
         ::close(fd);

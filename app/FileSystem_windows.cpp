@@ -291,11 +291,14 @@ LockResult TryLock(const std::string &path, Handle &handle)
     // that this user may not write or delete (another user's, left behind),
     // which locks as well for reading; or its holder is letting go of it (its
     // deletion is pending), which opens in no way until it is gone. A lock
-    // file gone between the two looks is asked for once more.
+    // file gone between the two looks (its holder let go meanwhile) is asked
+    // for again, a few times: a folder that refuses the file misses it every
+    // time.
+    constexpr int Looks = 4;
     for (int look = 0; file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED; ++look) {
         const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES && missing(GetLastError())) {
-            if (look > 0)
+            if (look + 1 >= Looks)
                 return LockResult::CannotMake;
             file = create();
             continue;

@@ -3,6 +3,8 @@
 #include "FileSystem.h"
 #include "FloorPlanDecode.h"
 #include "FloorPlanName.h"
+#include "FloorPlanReading.h"
+#include "ProcessEnd.h"
 #include "ThreadCpuTime.h"
 
 #include <QCoreApplication>
@@ -10,22 +12,22 @@
 #include <QImageReader>
 #include <QTimer>
 
-#include <future>
+#include <memory>
 #include <new>
-#include <system_error>
 
 namespace {
 
 constexpr int FileLimitMiB = 128;
 constexpr qint64 FileLimit = qint64(FileLimitMiB) << 20;
 
-// The reading begun at start-up, and the flag that calls it off when the
-// program ends before it is taken.
-struct ReadingAtStart {
-    std::future<FloorPlanFile> result;
-    std::atomic<bool> calledOff = false;
-};
-ReadingAtStart Reading;
+// The reading begun at start-up, until it is taken.
+std::unique_ptr<FloorPlanReading> Reading;
+
+// How long the end waits for a reading it has called off. A decoder stops at
+// its next read of the file, within a few milliseconds; one that has not
+// stopped by then is in the kernel (a file system that does not answer) or
+// in a long step between reads, and the process ends without it.
+constexpr std::chrono::milliseconds CalledOffWait(200);
 
 FloorPlanFile refused(const QString &path, const QString &reason)
 {
@@ -61,32 +63,43 @@ FloorPlanFile readPicture(const QString &path, std::chrono::milliseconds timeLim
 FloorPlanFile readFolder(const QString &folder, std::chrono::milliseconds timeLimit, const std::atomic<bool> &calledOff,
                          qreal detailScale)
 {
-    const FloorPlanName name = FindFloorPlanName(folder);
-    if (!name.misnamed.isEmpty()) {
-        return refused(name.misnamed, QString::fromUtf8("平面圖須為 PNG、JPEG 或 BMP 圖片，檔名為 floorplan.png、"
-                                                        "floorplan.jpg、floorplan.jpeg 或 floorplan.bmp（大小寫皆可）"));
-    }
-    if (name.path.isEmpty())
-        return {};
+    QString path;
     try {
+        const FloorPlanName name = FindFloorPlanName(folder);
+        if (!name.misnamed.isEmpty()) {
+            path = name.misnamed;
+            return refused(name.misnamed, QString::fromUtf8("平面圖須為 PNG、JPEG 或 BMP 圖片，檔名為 floorplan.png、"
+                                                            "floorplan.jpg、floorplan.jpeg 或 floorplan.bmp（大小寫皆可）"));
+        }
+        if (name.path.isEmpty())
+            return {};
+        path = name.path;
         return readPicture(name.path, timeLimit, calledOff, detailScale);
     } catch (const std::bad_alloc &) {
-        return refused(name.path, QString::fromUtf8("記憶體不足"));
+        // A short text; should even it not fit, the caller gets
+        // std::bad_alloc, and shows that.
+        return refused(path, QString::fromUtf8("記憶體不足"));
     }
 }
 
-FloorPlanFile readBeside(qreal detailScale)
+FloorPlanFile readBeside(const std::atomic<bool> &calledOff, qreal detailScale)
 {
-    return readFolder(QCoreApplication::applicationDirPath(), FloorPlanDecodeTimeLimit, Reading.calledOff, detailScale);
+    return readFolder(QCoreApplication::applicationDirPath(), FloorPlanDecodeTimeLimit, calledOff, detailScale);
 }
 
-// Run as the application object goes: a reading still going on is called
-// off and ended before the decoders' Qt is gone.
+// Run as the application object goes, before any of Qt is torn down: a
+// reading still going on is called off and given a moment to stop. One that
+// has not stopped by then is not waited for: the program has nothing left to
+// save, and the process ends here, before Qt could be torn down under the
+// decoder.
 void callOffReading()
 {
-    Reading.calledOff = true;
-    if (Reading.result.valid())
-        Reading.result.wait();
+    if (!Reading)
+        return;
+    Reading->callOff();
+    if (!Reading->endedWithin(CalledOffWait))
+        EndProcessNow();
+    Reading.reset();
 }
 
 } // namespace
@@ -107,41 +120,50 @@ void StartReadingFloorPlanFile()
         return true;
     }();
     Q_UNUSED(callOffAtEnd);
-    Reading.calledOff = false;
-    try {
-        Reading.result = std::async(std::launch::async, readBeside, FloorPlanDetailScale());
-    } catch (const std::system_error &) {
-        // No thread to spare: TakeFloorPlanFile reads the file itself.
+    if (Reading) { // begun before and never taken
+        Reading->callOff();
+        Reading->endedWithin(std::chrono::milliseconds::max());
     }
+    // The screens' scale is read here, on the GUI thread, for the reading's
+    // sharper copy of a fitted plan.
+    const qreal detailScale = FloorPlanDetailScale();
+    Reading = std::make_unique<FloorPlanReading>(
+        [detailScale](const std::atomic<bool> &calledOff) { return readBeside(calledOff, detailScale); });
+    if (!Reading->begin())
+        Reading.reset(); // no thread to spare: TakeFloorPlanFile reads the file itself
 }
 
 bool FloorPlanFileBeingRead()
 {
-    return Reading.result.valid();
+    return Reading != nullptr;
 }
 
 FloorPlanFile TakeFloorPlanFile()
 {
-    if (Reading.result.valid())
-        return Reading.result.get();
+    if (Reading) {
+        const std::unique_ptr<FloorPlanReading> reading = std::move(Reading);
+        reading->endedWithin(std::chrono::milliseconds::max());
+        return reading->take();
+    }
     QImageReader::setAllocationLimit(FloorPlanMemoryLimitMiB);
-    return readBeside(FloorPlanDetailScale());
+    const std::atomic<bool> never = false;
+    return readBeside(never, FloorPlanDetailScale());
 }
 
 void WhenFloorPlanFileRead(QObject *context, std::chrono::milliseconds wait, std::function<void(FloorPlanFile)> use)
 {
-    if (!Reading.result.valid() || Reading.result.wait_for(wait) == std::future_status::ready) {
+    if (!Reading || Reading->endedWithin(wait)) {
         use(TakeFloorPlanFile());
         return;
     }
     auto *poll = new QTimer(context);
     QObject::connect(poll, &QTimer::timeout, context, [poll, use = std::move(use)] {
-        if (Reading.result.valid() && Reading.result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        if (Reading && !Reading->ended())
             return;
         poll->stop();
         poll->deleteLater();
-        if (Reading.result.valid())
-            use(Reading.result.get());
+        if (Reading)
+            use(TakeFloorPlanFile());
     });
     poll->start(20);
 }

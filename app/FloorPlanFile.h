@@ -45,8 +45,11 @@ FloorPlanFile ReadFloorPlanFile(const QString &folder, std::chrono::milliseconds
 // when none was begun, reads the file there and then. WhenFloorPlanFileRead
 // waits for it at most `wait` and hands it to `use` then, or else once it is
 // read, while the window goes on answering (unless `context` is gone by
-// then). All are called from the GUI thread; a reading still going on when
-// the application object goes is called off.
+// then). All are called from the GUI thread. A reading still going on when
+// the application object goes is called off; one that has not stopped a
+// moment later (a read from a file system that does not answer, say) is not
+// waited for: the process ends there and then, with exit code 0, before Qt is
+// torn down. Nothing is saved at the end, so nothing is lost.
 void StartReadingFloorPlanFile();
 bool FloorPlanFileBeingRead();
 FloorPlanFile TakeFloorPlanFile();

@@ -113,14 +113,18 @@ bool replaceWith(const std::string &target, const layout::IniDocument &file, boo
 // LockWaitMs have passed; then the save fails. Where no lock file can be had
 // at all (the folder refuses it, is gone, or the disk is full), nothing will
 // change by waiting: the save fails at once, with the text of any file that
-// cannot be written.
+// cannot be written. A lock file this user may not open is waited for as a
+// busy one (its maker opens it to others as soon as it is made); one that
+// stays so fails the save with a text that names it, since it is the lock
+// file, not sys.ini, that stands in the way.
 class FileLock {
 public:
     FileLock(const QString &file, const std::string &target) : m_path(target + ".lock")
     {
         const QDeadlineTimer deadline(LockWaitMs);
         for (;;) {
-            switch (FileSystem::TryLock(m_path, m_handle)) {
+            const FileSystem::LockResult result = FileSystem::TryLock(m_path, m_handle);
+            switch (result) {
             case FileSystem::LockResult::Locked:
                 return;
             case FileSystem::LockResult::NotAFile:
@@ -128,10 +132,15 @@ public:
             case FileSystem::LockResult::CannotMake:
                 unableToWrite(file);
             case FileSystem::LockResult::Busy:
+            case FileSystem::LockResult::Forbidden:
                 break;
             }
-            if (deadline.hasExpired())
+            if (deadline.hasExpired()) {
+                if (result == FileSystem::LockResult::Forbidden)
+                    unableToWrite(file, "the lock file " + native(m_path)
+                                            + " may not be opened by this user; it holds no data and may be deleted");
                 unableToWrite(file);
+            }
             QThread::msleep(QRandomGenerator::global()->bounded(1, 6));
         }
     }

@@ -34,11 +34,16 @@ layout::IniDocument ReadLayoutFile(const QString &path);
 // that is replaced (links followed), so every update starts from the newest
 // file, also when the copies' sys.ini are links to it. A lock that is not had
 // within a few seconds fails the update; a copy that dies lets go of its lock
-// with its process, and a lock file it left (also another user's) serves the
-// next one. Anything but a regular file of the lock's name fails the update
-// at once, the message saying so; so does a lock file that cannot be made
-// (the folder may not be written or is gone, the disk is full), with the
-// plain text, as the file itself would.
+// with its process, and a lock file it left (also another user's, whatever
+// the umask it was made under) serves the next one. A lock file being let
+// go of as it is asked for is waited for like a held one. Anything but a
+// regular file of the lock's name fails the update at once, the message
+// saying so; so does a lock file that cannot be made (the folder may not be
+// written or is gone, the disk is full), with the plain text, as the file
+// itself would. A lock file that this user may open in no way (made by
+// another program under a strict umask) fails the update once the wait is
+// over, with "Unable to write to <path>: the lock file <lock> may not be
+// opened by this user; it holds no data and may be deleted".
 // Holding the lock, an update also removes the temporary files that a
 // crashed update left (<file>.cafelayout-XXXXXX).
 void UpdateLayoutFile(const QString &path, const std::function<void(layout::IniDocument &)> &update);

@@ -1,14 +1,16 @@
 // Loaded with LD_PRELOAD into a program that saves or loads the layout file:
 // makes one file call fail, on the files whose path matches a pattern.
 //
-//   CAFELAYOUT_FAULT       the call to hurt: open, read, eof, write, fsync,
-//                          fchmod, close, rename, or kill-before-rename
+//   CAFELAYOUT_FAULT       the call to hurt: open, read, eof, hang, write,
+//                          fsync, fchmod, close, rename, or kill-before-rename
 //   CAFELAYOUT_FAULT_PATH  an fnmatch() pattern for the file's full path
 //
 // read: the first read gives at most 64 bytes, every later one fails (EIO).
 // eof: the first read gives at most 64 bytes, every later one reports the end
 // of the file, well before the size fstat() gives (as reads on a network or
 // FUSE file system can, or a file cut short by another process).
+// hang: every read waits for ever, as one from a network file system that
+// has gone away does (the thread stays in the call; signals do not end it).
 // write: the first write (or writev) stores at most 64 bytes, every later
 // one fails (ENOSPC). close: the file is closed, but the call reports EIO. rename: the
 // rename to a matching path fails; kill-before-rename kills the process with
@@ -130,6 +132,10 @@ ssize_t read(int fd, void *buffer, size_t size)
             return -1;
         }
         size = size < 64 ? size : 64;
+    }
+    if (isFault("hang") && isWatched(fd)) {
+        for (;;)
+            pause();
     }
     if (isFault("eof") && isWatched(fd)) {
         if (calls[fd]++ > 0)

@@ -6,7 +6,8 @@
 //       one save of one value; prints the error and exits 1 when it fails
 //   layoutfile_client <sys.ini> saves <tag> <rounds>
 //       save n = 1 .. rounds: count = n in [sys] and Round = n in section
-//       <tag><n>; prints "saved <n>" or "failed <n>: <error>" for each, and
+//       <tag><n>; prints "saved <n>" or "failed <n> after <ms> ms: <error>"
+//       for each (how long the save took before it failed), and
 //       waits 1 to 5 ms between saves, as a copy that saves often
 //       (unlike a tight loop, which would win the lock every time)
 //   layoutfile_client <sys.ini> load
@@ -24,6 +25,7 @@
 #include "LayoutStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -62,6 +64,8 @@ int main(int argc, char **argv)
         const std::string tag = argv[3];
         const int rounds = std::atoi(argv[4]);
         for (int n = 1; n <= rounds; ++n) {
+            QElapsedTimer timer;
+            timer.start();
             try {
                 UpdateLayoutFile(path, [&](layout::IniDocument &file) {
                     file.writeInteger("sys", "count", n);
@@ -69,7 +73,7 @@ int main(int argc, char **argv)
                 });
                 std::printf("saved %d\n", n);
             } catch (const AppError &error) {
-                std::printf("failed %d: %s\n", n, error.what());
+                std::printf("failed %d after %lld ms: %s\n", n, static_cast<long long>(timer.elapsed()), error.what());
             }
             std::fflush(stdout);
             QThread::msleep(QRandomGenerator::global()->bounded(1, 6));

@@ -133,6 +133,8 @@ private slots:
     void saveNeverWritesWhatLoadRefuses();
     void lockFileNotAFile_data();
     void lockFileNotAFile();
+    void lockFileOpenedUpOnlyWhenItIsOne_data();
+    void lockFileOpenedUpOnlyWhenItIsOne();
     void readOnlyFolderLinkingWritableFile();
     void twoCopiesSavingAtOnce_data();
     void twoCopiesSavingAtOnce();
@@ -547,18 +549,27 @@ void TestLayoutStore::lockHeldByAnotherCopy()
 
 void TestLayoutStore::lockOfAnotherUser_data()
 {
-    QTest::addColumn<bool>("held");
-    QTest::newRow("left behind by a killed copy") << false;
-    QTest::newRow("held by a copy") << true;
+    QTest::addColumn<QString>("lockFile"); // how root's lock file comes to be there
+    QTest::addColumn<QString>("error");    // the save's, after "Unable to write to <path>"; "-": none
+    QTest::addColumn<bool>("waited");      // the save waited its time for the lock
+    QTest::newRow("left behind by a killed copy") << "killed" << "-" << false;
+    QTest::newRow("left behind by a copy killed under umask 077") << "killed, umask 077" << "-" << false;
+    QTest::newRow("readable, made by another program") << "0644" << "-" << false;
+    QTest::newRow("held by a copy") << "held" << "" << true;
+    QTest::newRow("made unreadable by another program")
+        << "0600" << ": the lock file %1 may not be opened by this user; it holds no data and may be deleted" << true;
 }
 
-// A lock file of another user (mode 0644, root's here), in a folder every
-// user may write: left behind by a killed copy, it serves this user's save
-// at once; held by a running copy, it is waited for and then fails the save,
-// as any held lock.
+// A lock file of another user (root's here), in a folder every user may
+// write: left behind by a killed copy, whatever the umask it ran under, it
+// serves this user's save at once; held by a running copy, it is waited for
+// and then fails the save, as any held lock. One this user may open in no
+// way is waited for too, and then named in the error, with what to do.
 void TestLayoutStore::lockOfAnotherUser()
 {
-    QFETCH(bool, held);
+    QFETCH(QString, lockFile);
+    QFETCH(QString, error);
+    QFETCH(bool, waited);
     if (!runningAsRoot())
         QSKIP("the test runs as the user nobody only from root");
     store(path, Layout);
@@ -566,27 +577,36 @@ void TestLayoutStore::lockOfAnotherUser()
     QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0777), 0);
     QCOMPARE(chmod(path.toLocal8Bit().constData(), 0666), 0);
     QProcess holder;
-    if (held) {
+    if (lockFile.startsWith("killed") || lockFile == "held") {
+        const mode_t mask = lockFile.endsWith("077") ? 077 : 022;
+        holder.setChildProcessModifier([mask] { umask(mask); });
         holder.start(LAYOUTFILE_CLIENT, {path, "hold-lock"});
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("holding"));
+        if (lockFile != "held") {
+            ::kill(pid_t(holder.processId()), SIGKILL);
+            QVERIFY(holder.waitForFinished(30000));
+        }
     } else {
         store(lock, "");
+        QCOMPARE(chmod(lock.toLocal8Bit().constData(), lockFile == "0600" ? 0600 : 0644), 0);
     }
-    QCOMPARE(chmod(lock.toLocal8Bit().constData(), 0644), 0);
+    QVERIFY(QFileInfo(lock).isFile());
 
+    const QString expected = error == "-"  ? QString()
+        : error.contains("%1")             ? "Unable to write to " + path + error.arg(lock)
+                                           : "Unable to write to " + path + error;
     QElapsedTimer timer;
     timer.start();
-    const int saved =
-        runAsNobody([&] { return setLeft(path, 240) == (held ? "Unable to write to " + path : QString()); });
+    const int saved = runAsNobody([&] { return setLeft(path, 240) == expected; });
     const qint64 elapsed = timer.elapsed();
-    if (held) {
+    if (lockFile == "held") {
         ::kill(pid_t(holder.processId()), SIGKILL);
         QVERIFY(holder.waitForFinished(30000));
     }
     QCOMPARE(saved, 0);
-    if (held) {
-        QVERIFY(elapsed >= 2000); // waited for the copy that holds it
+    if (waited) {
+        QVERIFY(elapsed >= 2000); // waited for the copy that holds it, or for the file to be opened to others
         QCOMPARE(contents(path), Layout);
     } else {
         QVERIFY2(elapsed < 2000, "the lock left behind is not waited on");
@@ -697,6 +717,44 @@ void TestLayoutStore::lockFileNotAFile()
         QCOMPARE(contents(elsewhere), QByteArray("kept"));
 }
 
+void TestLayoutStore::lockFileOpenedUpOnlyWhenItIsOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("openedUp"); // left with mode 0666 for the next user
+    QTest::newRow("empty lock file of this user") << "empty" << true;
+    QTest::newRow("hard link to a file of this user") << "hard link" << false;
+    QTest::newRow("file with data of this user") << "data" << false;
+}
+
+// A lock file this user made under a strict umask is opened up to every user,
+// so another user's copy can take it over; only that: a file whose mode the
+// save changes must be nothing but an empty lock file, not a hard link put in
+// its place to a file elsewhere (root's own files, when root saves), nor a
+// file that holds something.
+void TestLayoutStore::lockFileOpenedUpOnlyWhenItIsOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, openedUp);
+    store(path, Layout);
+    const QString lock = path + ".lock";
+    const QString elsewhere = dir->filePath("elsewhere");
+    store(kind == "hard link" ? elsewhere : lock, kind == "empty" ? "" : "private");
+    if (kind == "hard link")
+        QCOMPARE(link(elsewhere.toLocal8Bit().constData(), lock.toLocal8Bit().constData()), 0);
+    QCOMPARE(chmod(lock.toLocal8Bit().constData(), 0600), 0);
+    // Held by a copy that stays, so that the save leaves the lock file there.
+    QProcess holder;
+    holder.start(LAYOUTFILE_CLIENT, {path, "hold-lock"});
+    QVERIFY(holder.waitForReadyRead(30000));
+    struct stat seen {};
+    QCOMPARE(stat(lock.toLocal8Bit().constData(), &seen), 0);
+    ::kill(pid_t(holder.processId()), SIGKILL);
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(seen.st_mode & 07777, openedUp ? 0666u : 0600u);
+    if (kind == "hard link")
+        QCOMPARE(contents(elsewhere), QByteArray("private"));
+}
+
 // The lock lies beside the file that is replaced, not beside the link: a
 // program folder that may not be written saves through its link into a
 // folder that may.
@@ -727,17 +785,30 @@ void TestLayoutStore::readOnlyFolderLinkingWritableFile()
 void TestLayoutStore::twoCopiesSavingAtOnce_data()
 {
     QTest::addColumn<bool>("twoFolders");
-    QTest::newRow("two copies in one folder") << false;
-    QTest::newRow("two folders whose sys.ini link to one file") << true;
+    QTest::addColumn<bool>("twoAccounts"); // the second copy runs as nobody
+    QTest::addColumn<int>("mask");         // both copies' umask
+    QTest::newRow("two copies in one folder") << false << false << 022;
+    QTest::newRow("two folders whose sys.ini link to one file") << true << false << 022;
+    // The account that may not write the other's lock file opens it for
+    // reading, and finds it gone when its holder has just let go of it; under
+    // umask 077 it finds it, for a moment, made but not yet opened to others.
+    QTest::newRow("two accounts in one folder") << false << true << 022;
+    QTest::newRow("two accounts in one folder, umask 077") << false << true << 077;
 }
 
 // Two copies save in a loop into one file, each into sections of its own.
 // The file, sampled all the while, never loses a section that a copy wrote
 // (its sections are always 1 .. k, with k never going back), and at the end
-// every save that a copy reported as done is in the file.
+// every save that a copy reported as done is in the file. A save that fails
+// does so only after waiting its time for the lock, never at once: a lock
+// that the other copy holds or is letting go of is a busy one.
 void TestLayoutStore::twoCopiesSavingAtOnce()
 {
     QFETCH(bool, twoFolders);
+    QFETCH(bool, twoAccounts);
+    QFETCH(int, mask);
+    if (twoAccounts && !runningAsRoot())
+        QSKIP("the test runs a copy as the user nobody only from root");
     // More rounds for a longer run by hand: CAFELAYOUT_SAVE_ROUNDS=3000.
     const int Rounds = qEnvironmentVariableIntValue("CAFELAYOUT_SAVE_ROUNDS") > 0
         ? qEnvironmentVariableIntValue("CAFELAYOUT_SAVE_ROUNDS")
@@ -753,9 +824,21 @@ void TestLayoutStore::twoCopiesSavingAtOnce()
             paths[tags.indexOf(tag)] = folder + "/sys.ini";
         }
     }
+    if (twoAccounts) {
+        // A folder and a file that both accounts may write.
+        store(path, {});
+        QCOMPARE(chmod(dir->path().toLocal8Bit().constData(), 0777), 0);
+        QCOMPARE(chmod(path.toLocal8Bit().constData(), 0666), 0);
+    }
     std::vector<std::unique_ptr<QProcess>> copies;
     for (const QString &tag : tags) {
         copies.push_back(std::make_unique<QProcess>());
+        const bool asNobody = twoAccounts && tag == "B";
+        copies.back()->setChildProcessModifier([asNobody, mask] {
+            umask(mode_t(mask));
+            if (asNobody && (setgid(Nobody) != 0 || setuid(Nobody) != 0))
+                _exit(2);
+        });
         copies.back()->start(LAYOUTFILE_CLIENT, {paths[tags.indexOf(tag)], "saves", tag, QString::number(Rounds)});
         QVERIFY(copies.back()->waitForStarted());
     }
@@ -816,6 +899,9 @@ void TestLayoutStore::twoCopiesSavingAtOnce()
             } else {
                 ++failed;
                 QVERIFY2(line.endsWith(": Unable to write to " + paths[int(t)].toUtf8()), line.constData());
+                static const QRegularExpression afterTheWait("^failed \\d+ after (\\d+) ms: ");
+                const QRegularExpressionMatch match = afterTheWait.match(QString::fromUtf8(line));
+                QVERIFY2(match.hasMatch() && match.captured(1).toInt() >= 2000, line.constData());
             }
         }
     }

@@ -9,7 +9,7 @@
 # Usage: gui.sh CASE PROGRAM.exe OUTPUT_FOLDER WINE_PREFIX
 #   CASE           startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg |
 #                  floorplan_photo | floorplan_scan | floorplan_misnamed |
-#                  renamed_starts | failed_start | like_linux
+#                  exit_during_decode | renamed_starts | failed_start | like_linux
 #   OUTPUT_FOLDER  receives windows-startup.png, windows-floorplan-jpeg.png,
 #                  windows-floorplan-photo.png, windows-floorplan-scan.png,
 #                  windows-failed-start.png and like-linux-*.png, and
@@ -285,6 +285,57 @@ test_floorplan_misnamed() {
     check_no_marker "$SHOT" "$RED" 0 0 || fail "the misnamed file was shown"
 }
 
+# ------------------------------------------------------------ Exit during a slow picture
+
+readonly SLOW_JPEG_SCANS=100
+readonly SLOW_JPEG_ENDS=6
+
+# make_slow_jpeg FILE: a 6000 x 6000 grey progressive JPEG of 100 scans, the
+# most the program takes, whose decode takes seconds (3 s on Linux): detail in
+# every block, ImageMagick's scans, the second of them (the first of the fine
+# detail) sent again and again.
+make_slow_jpeg() {
+    local few=$WORK/few-scans.jpg n
+    convert -size 240x240 xc: -fx '((floor(i/24)+floor(j/24))%2 ? 200+(i+j)%40 : 40+(i*7+j*13)%32)/255' \
+        -colorspace Gray "$WORK/tile.png"
+    convert -size 6000x6000 "tile:$WORK/tile.png" -colorspace Gray -quality 75 -interlace JPEG "$few"
+    local -a starts
+    mapfile -t starts < <(LC_ALL=C grep -obUaP '\xFF\xDA' "$few" | cut -d: -f1)
+    ((${#starts[@]} >= 3)) || fail "ImageMagick wrote ${#starts[@]} scans, not a progressive JPEG"
+    local bytes=(dd "if=$few" "iflag=skip_bytes,count_bytes" status=none)
+    "${bytes[@]}" skip="${starts[1]}" count="$((starts[2] - starts[1]))" of="$WORK/scan"
+    {
+        "${bytes[@]}" count="${starts[2]}"
+        for ((n = ${#starts[@]}; n < SLOW_JPEG_SCANS; n++)); do
+            cat "$WORK/scan"
+        done
+        "${bytes[@]}" skip="${starts[2]}"
+    } >"$1"
+}
+
+# Exit answered with Yes while the floor plan is still being decoded, again
+# and again, a little later each time: the program ends each time with status
+# 0, and no exception ends it. The time from Yes to the end is shown.
+test_exit_during_decode() {
+    mkdir -p "$APP_DIR"
+    make_slow_jpeg "$APP_DIR/floorplan.jpg"
+    local n start
+    for ((n = 1; n <= SLOW_JPEG_ENDS; n++)); do
+        : >"$WORK/app.log"
+        start_app
+        sleep "$(((n - 1) / 4)).$(((n - 1) % 4 * 25))"
+        press_exit
+        wait_for_window "$QUESTION_TITLE"
+        start=$(date +%s%N)
+        xdotool key Return
+        expect_app_ends "end $n: Exit, Yes during the decode"
+        echo "end $n: the process ended $((($(date +%s%N) - start) / 1000000)) ms after Yes"
+        ((APP_STATUS == 0)) || fail "end $n: after Yes the exit code is $APP_STATUS: $(cat "$WORK/app.log")"
+        ! grep -Eq 'terminate called|bad_alloc' "$WORK/app.log" || fail "end $n: $(cat "$WORK/app.log")"
+        stop_app
+    done
+}
+
 # ------------------------------------------------------------ a renamed program
 
 # The name a browser gives a second download of the program.
@@ -442,7 +493,7 @@ test_like_linux() {
 
 case $CASE in
 startup | no_graphics_stack | layout_file | read_only | floorplan_jpeg | floorplan_photo | floorplan_scan | \
-    floorplan_misnamed | renamed_starts | failed_start | like_linux) ;;
+    floorplan_misnamed | exit_during_decode | renamed_starts | failed_start | like_linux) ;;
 *) fail "no case \"$CASE\"" ;;
 esac
 hide_host_fonts

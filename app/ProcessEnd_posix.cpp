@@ -1,0 +1,8 @@
+#include "ProcessEnd.h"
+
+#include <unistd.h>
+
+void EndProcessNow()
+{
+    ::_exit(0);
+}
