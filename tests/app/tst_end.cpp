@@ -89,7 +89,7 @@ void TestEnd::initTestCase()
     const FloorPlanFile plan = ReadFloorPlanFile(folder.path());
     decodeMs = timer.elapsed();
     QCOMPARE(plan.error, QString());
-    QCOMPARE(plan.picture.size(), QSize(6000, 6000));
+    QCOMPARE(plan.picture.size(), QSize(406, 406)); // fitted to the picture area
     qInfo("a %lld-byte JPEG of 100 scans, decoded in %lld ms", qint64(jpeg.size()), decodeMs);
 }
 
