@@ -29,6 +29,8 @@ for word in "$@"; do
             fontconfig debootstrap
             # the lettering of the drawn floor plan (resources/draw)
             fonts-liberation
+            # the start-up benchmark's plain X11 reference, drawn with Xft
+            libxft-dev pkg-config
         )
         ;;
     dist)
