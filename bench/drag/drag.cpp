@@ -44,6 +44,8 @@
 
 namespace {
 
+constexpr int Markers = 60;
+
 [[noreturn]] void fail(const char *message)
 {
     std::fprintf(stderr, "bench_drag: %s\n", message);
@@ -194,8 +196,10 @@ int main(int argc, char **argv)
         fail("the windows were not shown");
 
     form.RadioGroup1->SetItemIndex(0); // design mode
-    form.Edit1->setText("1");
-    form.Button1Click(nullptr); // one marker; writes sys.ini beside this program
+    // As many markers as the tool makes, each a widget over the picture;
+    // the first one is dragged. Writes sys.ini beside this program.
+    form.Edit1->setText(QString::number(Markers));
+    form.Button1Click(nullptr);
     StationMarker *marker = form.Markers().value(0);
     if (!marker)
         fail("OK did not make a marker");
@@ -222,8 +226,9 @@ int main(int argc, char **argv)
     app.OnMessage = filter;
 
     const std::vector<double> ratios = bench::roundRatios(oursNs, referenceNs);
-    bench::row("drag: one mouse move, X server to repainted marker (" + std::to_string(rounds) + " rounds)",
+    bench::row("drag: one mouse move among " + std::to_string(Markers) + " markers, X server to repainted marker (" +
+                   std::to_string(rounds) + " rounds)",
                bench::duration(bench::median(oursNs)), bench::duration(bench::median(referenceNs)) + " a QLabel",
-               bench::ratioWithSpread(ratios), "none set", "-");
+               bench::ratioWithSpread(ratios), "≤ 1.5× ref", bench::yesNo(bench::median(ratios) <= 1.5));
     return 0;
 }
