@@ -2,7 +2,105 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool contains(const std::string &text, const char *part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A file of the system's conf.d that only chooses families: aliases, and
+// rules that edit nothing but the family of what is asked for. It decides
+// which family stands in for another (a generic name, a missing family, a
+// fallback's order) and never how a font is drawn or which fonts there are;
+// the window names its family, which every configuration finds alike.
+bool onlyChoosesFamilies(const std::string &text)
+{
+    for (const char *element : {"<dir", "<cachedir", "<include", "<selectfont", "<config", "<remap-dir",
+                                "<reset-dirs", "target=\"font\"", "target=\"scan\""}) {
+        if (contains(text, element))
+            return false;
+    }
+    // Every <edit name="…">: fontconfig's files are plain XML, one attribute
+    // each, in double quotes.
+    for (std::size_t at = text.find("<edit"); at != std::string::npos; at = text.find("<edit", at + 1)) {
+        const std::size_t end = text.find('>', at);
+        const std::size_t name = text.find("name=\"", at);
+        if (end == std::string::npos || name == std::string::npos || name > end ||
+            text.compare(name + 6, 7, "family\"") != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string xmlEscaped(const std::string &text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The system's main configuration file with its include of conf.d replaced
+// by the files of conf.d that do more than choose families, in the order
+// fontconfig reads them; empty when the file has no such include.
+std::string withoutFamilyChoices(const std::filesystem::path &mainFile)
+{
+    const std::string text = fileText(mainFile);
+    // <include …>conf.d</include>, blanks around the name allowed.
+    std::size_t at = 0, end = 0;
+    for (at = text.find("<include"); at != std::string::npos; at = text.find("<include", at + 1)) {
+        std::size_t name = text.find('>', at);
+        if (name == std::string::npos)
+            return {};
+        name = text.find_first_not_of(" \t\r\n", name + 1);
+        if (name == std::string::npos || text.compare(name, 6, "conf.d") != 0)
+            continue;
+        end = text.find_first_not_of(" \t\r\n", name + 6);
+        if (end != std::string::npos && text.compare(end, 10, "</include>") == 0)
+            break;
+    }
+    if (at == std::string::npos)
+        return {};
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(mainFile.parent_path() / "conf.d", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+            std::isdigit(static_cast<unsigned char>(name[1])) && name.ends_with(".conf"))
+            files.push_back(entry.path());
+    }
+    if (error)
+        return {};
+    std::sort(files.begin(), files.end());
+    std::string includes;
+    for (const auto &file : files) {
+        if (!onlyChoosesFamilies(fileText(file)))
+            includes += "<include ignore_missing=\"yes\">" + xmlEscaped(file.string()) + "</include>\n";
+    }
+    return text.substr(0, at) + includes + text.substr(end + 10);
+}
 
 bool namesCacheFolder(FcConfig *config)
 {
@@ -12,6 +110,18 @@ bool namesCacheFolder(FcConfig *config)
     return any;
 }
 
+bool load(FcConfig *config)
+{
+    FcChar8 *mainFile = FcConfigGetFilename(config, nullptr);
+    if (!mainFile)
+        return false;
+    const std::string text = withoutFamilyChoices(reinterpret_cast<const char *>(mainFile));
+    FcStrFree(mainFile);
+    if (text.empty())
+        return false;
+    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue);
+}
+
 } // namespace
 
 void PrepareFontConfiguration()
@@ -19,9 +129,7 @@ void PrepareFontConfiguration()
     FcConfig *config = FcConfigCreate();
     if (!config)
         return;
-    // No file name: the system's fonts.conf (or the one FONTCONFIG_FILE names)
-    // and everything it includes, as fontconfig's own start reads it.
-    if (FcConfigParseAndLoad(config, nullptr, FcTrue) && namesCacheFolder(config) && FcConfigBuildFonts(config))
+    if (load(config) && namesCacheFolder(config) && FcConfigBuildFonts(config))
         FcConfigSetCurrent(config); // Qt's FcInit() then finds it in place
     FcConfigDestroy(config);        // the current configuration keeps its own reference
 }
