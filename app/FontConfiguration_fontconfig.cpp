@@ -4,23 +4,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 std::string fileText(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool contains(const std::string &text, const char *part)
-{
-    return text.find(part) != std::string::npos;
+    std::string text;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        char buffer[16384];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
 }
 
 // A file of the system's conf.d that only chooses families: aliases, and
@@ -28,20 +29,24 @@ bool contains(const std::string &text, const char *part)
 // which family stands in for another (a generic name, a missing family, a
 // fallback's order) and never how a font is drawn or which fonts there are;
 // the window names its family, which every configuration finds alike.
-bool onlyChoosesFamilies(const std::string &text)
+// fontconfig's files are plain XML, each attribute in double quotes: one pass
+// over the opening tags tells.
+bool onlyChoosesFamilies(std::string_view text)
 {
-    for (const char *element : {"<dir", "<cachedir", "<include", "<selectfont", "<config", "<remap-dir",
-                                "<reset-dirs", "target=\"font\"", "target=\"scan\""}) {
-        if (contains(text, element))
-            return false;
-    }
-    // Every <edit name="…">: fontconfig's files are plain XML, one attribute
-    // each, in double quotes.
-    for (std::size_t at = text.find("<edit"); at != std::string::npos; at = text.find("<edit", at + 1)) {
+    static constexpr std::string_view folderOrFontChoices[] = {"dir", "cachedir", "include", "selectfont",
+                                                               "config", "remap-dir", "reset-dirs"};
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
         const std::size_t end = text.find('>', at);
-        const std::size_t name = text.find("name=\"", at);
-        if (end == std::string::npos || name == std::string::npos || name > end ||
-            text.compare(name + 6, 7, "family\"") != 0)
+        const std::string_view tag = text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
+        const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+        if (std::find(std::begin(folderOrFontChoices), std::end(folderOrFontChoices), name) !=
+            std::end(folderOrFontChoices))
+            return false;
+        // A rule on the font found, or on the fonts as they are scanned.
+        if (name == "match" && (tag.find("target=\"font\"") != std::string_view::npos ||
+                                tag.find("target=\"scan\"") != std::string_view::npos))
+            return false;
+        if (name == "edit" && tag.find("name=\"family\"") == std::string_view::npos)
             return false;
     }
     return true;
