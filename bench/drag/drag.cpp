@@ -42,6 +42,16 @@
 #include <cstring>
 #include <vector>
 
+// Under callgrind (run-all.sh runs it so once more), each drag's moves are
+// counted on their own: the counts start afresh before the first move and
+// are written out, named "ours" or "reference", after the last one.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace {
 
 constexpr int Markers = 60;
@@ -144,7 +154,7 @@ void button(bool down)
 
 // Presses the left button on the marker, makes `moves` moves of the pointer
 // between two places, lets go; returns the median time of one move.
-double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
+double dragOnce(QWidget *marker, FrameWatch &watch, int moves, const char *name)
 {
     const QPoint grip = marker->mapToGlobal(QPoint(marker->width() / 2, marker->height() / 2));
     const QPoint start = marker->pos();
@@ -153,6 +163,7 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
     button(true);
     const QPoint offsets[2] = {QPoint(7, 5), QPoint(2, 1)};
     std::vector<double> ns;
+    CALLGRIND_ZERO_STATS;
     for (int i = 0; i < moves; ++i) {
         watch.expect(start + offsets[i & 1]);
         const std::int64_t begin = bench::monotonicNs();
@@ -164,6 +175,7 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
         }
         ns.push_back(double(bench::monotonicNs() - begin));
     }
+    CALLGRIND_DUMP_STATS_AT(name);
     button(false);
     if (marker->pos() != start + offsets[(moves - 1) & 1])
         fail("the marker did not follow the pointer");
@@ -214,10 +226,10 @@ int main(int argc, char **argv)
             QTest::qWait(20);
             if (isOurs) {
                 app.OnMessage = filter;
-                oursNs.push_back(dragOnce(marker, oursPainted, moves));
+                oursNs.push_back(dragOnce(marker, oursPainted, moves, "ours"));
             } else {
                 app.OnMessage = nullptr;
-                referenceNs.push_back(dragOnce(reference.marker, referencePainted, moves));
+                referenceNs.push_back(dragOnce(reference.marker, referencePainted, moves, "reference"));
             }
         }
         std::fprintf(stderr, "  round %2d: ours %s, reference %s per move (medians of %d)\n", round + 1,
