@@ -91,7 +91,10 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 # Then the instructions of one move, counted by callgrind: bench_drag writes
-# the counts of each window's moves as a dump of their own.
+# the counts of each window's moves as a dump of their own. They include the
+# event loop's wake-ups while a move is on its way, and a busy machine (or X
+# server) splits a move's events over more wake-ups: the counts are steadier
+# than the times, but not free of the load; read them from an idle machine.
 drag_instructions() {
     local moves=100 ours="" reference="" dump name count
     (cd "$work" && env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$display_number" \
