@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Accessibility.h"
+#include "FontConfiguration.h"
 #include "Fonts.h"
 #include "MessageBoxes.h"
 #include "WindowSystem.h"
@@ -149,6 +150,7 @@ WindowSystemCheck::WindowSystemCheck(const char *programPath)
 {
     ProgramPath = programPath;
     PrepareWindowSystem();
+    PrepareFontConfiguration();
     PreviousHandler = qInstallMessageHandler(holdOrFail);
 }
 

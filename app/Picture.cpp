@@ -11,6 +11,10 @@ Picture::Picture(const QImage &image, QWidget *parent)
     : QWidget(parent)
     , m_image(image)
 {
+    // It paints every pixel it covers (paintEvent fills what the picture
+    // leaves), so Qt paints nothing beneath it, and a marker moved over it
+    // costs no search for the parts of its siblings it hides.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Picture::setImage(QImage image, QImage detail)
@@ -55,13 +59,16 @@ void Picture::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Beyond the picture, the colour of the panel it lies on.
+    const QRect shown = event->rect() & m_image.rect();
+    for (const QRect &strip : QRegion(event->rect()).subtracted(shown))
+        painter.fillRect(strip, palette().window());
     const qreal scale = devicePixelRatio();
     if (!m_detail.isNull() && scale > 1) {
         painter.drawImage(QPointF(0, 0), detailAt(scale));
         return;
     }
     if (scale == std::floor(scale)) {
-        const QRect shown = event->rect() & m_image.rect();
         painter.drawImage(shown.topLeft(), m_image, shown);
         return;
     }

@@ -178,6 +178,11 @@ void TForm1::buildControls()
     Edit1->setGeometry(88, 16, 36, 21);
     Edit1->setMaxLength(std::numeric_limits<int>::max()); // no length limit
 
+    // The label's seven trailing blanks reach under the field and draw
+    // nothing there: painting only what lies beside the field keeps every
+    // pixel and leaves the label out of the field's repaints (the caret's).
+    Label1->setMask(QRegion(Label1->rect()).subtracted(Edit1->geometry().translated(-Label1->pos())));
+
     Button1 = new QPushButton("OK", Panel1);
     Button1->setObjectName("Button1");
     Button1->setFont(designFont(13));

@@ -94,9 +94,33 @@ for _ in $(seq 600); do
     kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
 done
+# Then the instructions of one move, counted by callgrind: bench_drag writes
+# the counts of each window's moves as a dump of their own. They include the
+# event loop's wake-ups while a move is on its way, and a busy machine (or X
+# server) splits a move's events over more wake-ups: the counts are steadier
+# than the times, but not free of the load; read them from an idle machine.
+drag_instructions() {
+    local moves=100 ours="" reference="" dump name count
+    (cd "$work" && env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$display_number" \
+        XDG_RUNTIME_DIR="$work" valgrind --tool=callgrind --callgrind-out-file="$work/drag.cg" \
+        "$work/bench_drag" --rounds 1 --moves $moves) >>"$log" 2>&1 || return 1
+    for dump in "$work"/drag.cg.*; do
+        name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+        count=$(sed -n 's/^summary: //p' "$dump")
+        case $name in
+        ours) ours=$((count / moves)) ;;
+        reference) reference=$((count / moves)) ;;
+        esac
+    done
+    [ -n "$ours" ] && [ -n "$reference" ] || return 1
+    awk -v o="$ours" -v r="$reference" 'BEGIN {
+        printf "ROW\tdrag: instructions per mouse move among 60 markers (callgrind, 100 moves)\t%.0f k instr.\t%.0f k instr. a QLabel\t%.3f×\t≤ 1.5× ref\t%s\n",
+            o / 1000, r / 1000, o / r, (o <= 1.5 * r) ? "yes" : "NO" }'
+}
 if [ -n "${display_number:-}" ]; then
     run "drag" env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$display_number" \
         XDG_RUNTIME_DIR="$work" "$work/bench_drag"
+    run "drag, instructions" drag_instructions
 else
     rows+=("drag: FAILED (Xvfb did not start, see $log)	-	-	-	-	NO")
     failed=1

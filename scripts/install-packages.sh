@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake make g++ qt6-base-dev libgl-dev
+    cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev
     # run: Qt's X11 platform plugin, and the window's font family (Latin
     # letters and Traditional Chinese in one)
     qt6-qpa-plugins fonts-wqy-microhei
@@ -29,6 +29,8 @@ for word in "$@"; do
             fontconfig debootstrap
             # the lettering of the drawn floor plan (resources/draw)
             fonts-liberation
+            # the start-up benchmark's plain X11 reference, drawn with Xft
+            libxft-dev pkg-config
         )
         ;;
     dist)

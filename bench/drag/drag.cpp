@@ -42,7 +42,19 @@
 #include <cstring>
 #include <vector>
 
+// Under callgrind (run-all.sh runs it so once more), each drag's moves are
+// counted on their own: the counts start afresh before the first move and
+// are written out, named "ours" or "reference", after the last one.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace {
+
+constexpr int Markers = 60;
 
 [[noreturn]] void fail(const char *message)
 {
@@ -142,7 +154,7 @@ void button(bool down)
 
 // Presses the left button on the marker, makes `moves` moves of the pointer
 // between two places, lets go; returns the median time of one move.
-double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
+double dragOnce(QWidget *marker, FrameWatch &watch, int moves, const char *name)
 {
     const QPoint grip = marker->mapToGlobal(QPoint(marker->width() / 2, marker->height() / 2));
     const QPoint start = marker->pos();
@@ -151,6 +163,7 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
     button(true);
     const QPoint offsets[2] = {QPoint(7, 5), QPoint(2, 1)};
     std::vector<double> ns;
+    CALLGRIND_ZERO_STATS;
     for (int i = 0; i < moves; ++i) {
         watch.expect(start + offsets[i & 1]);
         const std::int64_t begin = bench::monotonicNs();
@@ -162,6 +175,7 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves)
         }
         ns.push_back(double(bench::monotonicNs() - begin));
     }
+    CALLGRIND_DUMP_STATS_AT(name);
     button(false);
     if (marker->pos() != start + offsets[(moves - 1) & 1])
         fail("the marker did not follow the pointer");
@@ -194,8 +208,10 @@ int main(int argc, char **argv)
         fail("the windows were not shown");
 
     form.RadioGroup1->SetItemIndex(0); // design mode
-    form.Edit1->setText("1");
-    form.Button1Click(nullptr); // one marker; writes sys.ini beside this program
+    // As many markers as the tool makes, each a widget over the picture;
+    // the first one is dragged. Writes sys.ini beside this program.
+    form.Edit1->setText(QString::number(Markers));
+    form.Button1Click(nullptr);
     StationMarker *marker = form.Markers().value(0);
     if (!marker)
         fail("OK did not make a marker");
@@ -210,10 +226,10 @@ int main(int argc, char **argv)
             QTest::qWait(20);
             if (isOurs) {
                 app.OnMessage = filter;
-                oursNs.push_back(dragOnce(marker, oursPainted, moves));
+                oursNs.push_back(dragOnce(marker, oursPainted, moves, "ours"));
             } else {
                 app.OnMessage = nullptr;
-                referenceNs.push_back(dragOnce(reference.marker, referencePainted, moves));
+                referenceNs.push_back(dragOnce(reference.marker, referencePainted, moves, "reference"));
             }
         }
         std::fprintf(stderr, "  round %2d: ours %s, reference %s per move (medians of %d)\n", round + 1,
@@ -222,8 +238,9 @@ int main(int argc, char **argv)
     app.OnMessage = filter;
 
     const std::vector<double> ratios = bench::roundRatios(oursNs, referenceNs);
-    bench::row("drag: one mouse move, X server to repainted marker (" + std::to_string(rounds) + " rounds)",
+    bench::row("drag: one mouse move among " + std::to_string(Markers) + " markers, X server to repainted marker (" +
+                   std::to_string(rounds) + " rounds)",
                bench::duration(bench::median(oursNs)), bench::duration(bench::median(referenceNs)) + " a QLabel",
-               bench::ratioWithSpread(ratios), "none set", "-");
+               bench::ratioWithSpread(ratios), "≤ 1.5× ref", bench::yesNo(bench::median(ratios) <= 1.5));
     return 0;
 }

@@ -12,9 +12,14 @@
 // the top-level window, which paints every widget and then flushes the backing
 // store to the window) has returned. Both the program under test and the
 // reference are wrapped the same way, so the probe costs both the same.
+//
+// Given "--until-idle", the probe goes on past the first paint until the event
+// loop has nothing left to do (it is about to wait), says "idle_ns=<n>" and
+// ends the program there: the whole start, to a resting window.
 
 #include "BenchReport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -71,10 +76,10 @@ inline long peakMemoryKib()
 // that time and the peak memory by then.
 inline std::function<bool()> settled;
 
-inline bool untilSettledFromArgs(int argc, char **argv)
+inline bool hasArgument(int argc, char **argv, const char *name)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--until-settled") == 0)
+        if (std::strcmp(argv[i], name) == 0)
             return true;
     }
     return false;
@@ -105,8 +110,18 @@ public:
     FirstPaintProbe(int &argc, char **argv)
         : App(argc, argv)
         , m_launchNs(launchNsFromArgs(argc, argv))
-        , m_untilSettled(untilSettledFromArgs(argc, argv))
+        , m_untilSettled(hasArgument(argc, argv, "--until-settled"))
+        , m_untilIdle(hasArgument(argc, argv, "--until-idle"))
     {
+        if (m_untilIdle)
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                             [this] {
+                                 if (!m_reported)
+                                     return;
+                                 std::printf("idle_ns=%lld\n", static_cast<long long>(monotonicNs() - m_launchNs));
+                                 std::fflush(stdout);
+                                 _exit(0);
+                             });
     }
 
     bool notify(QObject *receiver, QEvent *event) override
@@ -128,6 +143,8 @@ private:
         const std::int64_t elapsed = monotonicNs() - m_launchNs;
         std::printf("first_paint_ns=%lld max_rss_kib=%ld\n", static_cast<long long>(elapsed), peakMemoryKib());
         std::fflush(stdout);
+        if (m_untilIdle)
+            return; // the loop's next wait ends the program
         if (!m_untilSettled || !settled) {
             // Nothing after the first frame is measured; tearing down is skipped.
             _exit(0);
@@ -146,6 +163,7 @@ private:
 
     std::int64_t m_launchNs;
     bool m_untilSettled;
+    bool m_untilIdle;
     bool m_painted = false;
     bool m_reported = false;
     int m_depth = 0;

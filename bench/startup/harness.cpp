@@ -1,8 +1,15 @@
 // Start-up benchmark: the time from launch to the first painted window, and
 // the peak memory (max RSS) at that moment, of the tool and of a minimal Qt
 // Widgets reference, side by side under a private Xvfb; then the instructions
-// each runs to its first paint, counted by callgrind, a figure that does not
-// move with the machine's load.
+// each program runs, counted by callgrind, a figure that does not move with
+// the machine's load: to its first paint, and to its first rest (the event
+// loop about to wait, nothing left to do), beside three references:
+//   - the minimal Qt window (bench_startup_reference), whose label names no
+//     font, so fontconfig searches a fallback for its Chinese text;
+//   - the same window whose one label names the window's font
+//     (bench_startup_reference_named): the least Qt pays for this text;
+//   - a plain X11 window drawing that label with Xft and fontconfig
+//     (bench_startup_plain_xft, C, no toolkit): the floor below Qt.
 //
 //   bench_startup [--rounds N]     (N defaults to 41)
 //
@@ -72,10 +79,12 @@ void onSignal(int sig)
 // it wrote on `fd` (stdout or stderr); the other output is dropped. Sets
 // `startedPid` to the process id of what it started.
 std::string runToEnd(const std::vector<std::string> &prefix, const std::string &program,
-                     const std::vector<std::string> &env, int fd, int seconds, pid_t *startedPid = nullptr)
+                     const std::vector<std::string> &env, int fd, int seconds, pid_t *startedPid = nullptr,
+                     const std::vector<std::string> &args = {})
 {
     std::vector<std::string> command = prefix;
     command.push_back(program);
+    command.insert(command.end(), args.begin(), args.end());
     const bench::TimedLaunch child = bench::launchTimed(command, env, fd);
     if (child.pid <= 0)
         fail(child.error);
@@ -106,16 +115,18 @@ bench::FirstPaint runOnce(const std::string &program, const std::vector<std::str
     return report;
 }
 
-// The instructions one program runs from its start to its first paint, as
-// callgrind counts them; 0 when valgrind is not installed.
-double countInstructions(const std::string &program, const std::vector<std::string> &env)
+// The instructions one program runs from its start to its first paint (or,
+// given "--until-idle", to its first rest), as callgrind counts them; 0 when
+// valgrind is not installed.
+double countInstructions(const std::string &program, const std::vector<std::string> &env,
+                         const std::vector<std::string> &args = {})
 {
     if (std::system("command -v valgrind >/dev/null 2>&1") != 0)
         return 0;
     const std::string out = std::string(g_runtimeDir) + "/callgrind.out.%p";
     pid_t pid = 0;
     const std::string text = runToEnd({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}, program,
-                                      env, STDERR_FILENO, 600, &pid);
+                                      env, STDERR_FILENO, 600, &pid, args);
     std::filesystem::remove_all(g_runtimeDir + std::string("/callgrind.out.") + std::to_string(pid));
     // Each process that valgrind followed reports its own count, a child
     // forked by Qt on the way (one that starts a session bus) included;
@@ -140,7 +151,9 @@ int main(int argc, char **argv)
     const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string ours = (here / "bench_startup_ours").string();
     const std::string reference = (here / "bench_startup_reference").string();
-    for (const std::string &p : {ours, reference}) {
+    const std::string named = (here / "bench_startup_reference_named").string();
+    const std::string plainXft = (here / "bench_startup_plain_xft").string();
+    for (const std::string &p : {ours, reference, named, plainXft}) {
         if (access(p.c_str(), X_OK) != 0)
             fail("missing " + p);
     }
@@ -182,9 +195,21 @@ int main(int argc, char **argv)
     }
 
     std::fprintf(stderr, "start-up: counting instructions with callgrind\n");
-    const double oursInstr = countInstructions(ours, env);
-    const double refInstr = countInstructions(reference, env);
-    std::fprintf(stderr, "  instructions to first paint: ours %.0f, reference %.0f\n", oursInstr, refInstr);
+    struct Counted {
+        const char *name;
+        std::string program;
+        double toPaint = 0;
+        double toRest = 0;
+    };
+    Counted counted[] = {{"ours", ours},
+                         {"the minimal Qt window", reference},
+                         {"the minimal Qt window naming its font", named},
+                         {"a plain X11 window with Xft", plainXft}};
+    for (Counted &c : counted) {
+        c.toPaint = countInstructions(c.program, env);
+        c.toRest = countInstructions(c.program, env, {"--until-idle"});
+        std::fprintf(stderr, "  %s: %.0f instructions to first paint, %.0f to rest\n", c.name, c.toPaint, c.toRest);
+    }
     cleanUp();
 
     const std::vector<double> timeRatios = bench::roundRatios(oursNs, refNs);
@@ -196,13 +221,29 @@ int main(int argc, char **argv)
     bench::row("start-up: peak memory (max RSS) at first paint" + n, bench::kibibytes(bench::median(oursRss)),
                bench::kibibytes(bench::median(refRss)), bench::ratioWithSpread(memoryRatios), "≤ 1.1× ref",
                bench::yesNo(bench::median(memoryRatios) <= 1.1));
-    if (refInstr > 0) {
-        bench::row("start-up: instructions to first paint (callgrind)", bench::instructions(oursInstr),
-                   bench::instructions(refInstr), bench::ratio(oursInstr, refInstr), "≤ 1× ref",
-                   bench::yesNo(oursInstr <= refInstr));
-    } else {
-        bench::row("start-up: instructions to first paint (callgrind)", "valgrind is not installed", "-", "-",
-                   "≤ 1× ref", "NO");
+    // Instructions to first paint and to rest, against each reference; the
+    // targets: no more than the minimal Qt window pays, 0.6 times what the one
+    // naming its font pays, and within 1.3 times the plain X11 window.
+    const Counted &mine = counted[0];
+    const struct {
+        const Counted &reference;
+        const char *target;
+        double bound;
+    } targets[] = {{counted[1], "≤ 1× ref", 1.0}, {counted[2], "≤ 0.6× ref", 0.6}, {counted[3], "≤ 1.3× ref", 1.3}};
+    for (const auto &t : targets) {
+        for (const bool toRest : {false, true}) {
+            const std::string what = std::string("start-up: instructions to ") + (toRest ? "rest" : "first paint") +
+                " (callgrind), against " + t.reference.name;
+            const double ourCount = toRest ? mine.toRest : mine.toPaint;
+            const double refCount = toRest ? t.reference.toRest : t.reference.toPaint;
+            if (ourCount <= 0 || refCount <= 0) {
+                bench::row(what, "valgrind is not installed", "-", "-", t.target, "NO");
+                continue;
+            }
+            bench::row(what, bench::instructions(ourCount), bench::instructions(refCount),
+                       bench::ratio(ourCount, refCount), t.target,
+                       t.bound > 0 ? bench::yesNo(ourCount <= t.bound * refCount) : "-");
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "FormTestKit.h"
 
 #include "BevelPanel.h"
+#include "Palette.h"
 #include "Picture.h"
 #include "Pictures.h"
 #include "RadioGroup.h"
@@ -24,6 +25,7 @@ private slots:
     void controlsAsDesigned_data();
     void controlsAsDesigned();
     void focusAndTabOrder();
+    void caretBlinkRepaintsNotTheLabel();
     void floorPlanDrawnAtNaturalSize();
     void compiledPicturesMatchTheirFiles_data();
     void compiledPicturesMatchTheirFiles();
@@ -143,6 +145,32 @@ void TestForm::focusAndTabOrder()
     QVERIFY(!form->Button2->isDefault() && !form->Button2->autoDefault());
 }
 
+// Counts the paint events a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void TestForm::caretBlinkRepaintsNotTheLabel()
+{
+    // The count label's trailing blanks reach under the field: the caret's
+    // blinking there repaints the field, not the label.
+    QCOMPARE(QApplication::focusWidget(), form->Edit1);
+    QVERIFY(form->Label1->geometry().intersects(form->Edit1->geometry()));
+    QTest::qWait(100);
+    PaintCount label(form->Label1), field(form->Edit1);
+    QTRY_VERIFY_WITH_TIMEOUT(field.count >= 2, 5000);
+    QCOMPARE(label.count, 0);
+}
+
 void TestForm::floorPlanDrawnAtNaturalSize()
 {
     // Each picture pixel covers exactly one window pixel, or a block of them
@@ -241,6 +269,13 @@ void TestForm::largerWindowGivesLargerLayoutPanel()
     QCOMPARE(form->Panel2->geometry(), QRect(132, 0, 768, 500));
     QCOMPARE(form->Image1->geometry(), QRect(1, 1, 766, 498));
     QCOMPARE(form->SpeedButton3->geometry(), QRect(32, 344, 57, 57));
+    // Beyond the picture, right and below, the picture control paints the
+    // panel's colour itself: drawn as opaque, nothing is painted beneath it.
+    QImage drawn(form->Image1->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::green);
+    form->Image1->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (const QPoint at : {QPoint(700, 100), QPoint(100, 450), QPoint(765, 497)})
+        QCOMPARE(drawn.pixelColor(at), Palette::Desktop);
     // Generation reads the panel's width now: thirteen a row.
     pressOk(*form, "14");
     QCOMPARE(form->Markers()[12]->pos(), QPoint(670, 10));

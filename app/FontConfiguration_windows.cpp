@@ -1,0 +1,5 @@
+#include "FontConfiguration.h"
+
+void PrepareFontConfiguration()
+{
+}
