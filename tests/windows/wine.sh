@@ -12,12 +12,12 @@
 #   stop_wine_session        ends the prefix's Wine server and every program
 #                            in it
 #
-# A Wine server ends 3 seconds after its last program, and the first program
-# of the next one boots the session (wineboot, services, the desktop process)
-# while programs started beside it already connect: a program starting just
-# then can die at once, silently. Tests therefore share one session, started
-# before them (the wine_prefix fixture, or the first test, under the
-# prefix's lock) and kept alive for the whole run.
+# Debian's wineserver starts with -p0: it ends the moment the prefix's last
+# program ends, and the next program boots a new session (wineboot, the
+# services, the desktop process) while programs started beside it connect to
+# the server that is ending or to the session half booted. The tests
+# therefore share one session, started before them (the wine_session fixture,
+# or else the first program, under the prefix's lock) and kept for the run.
 #
 # Wine hands a Windows program every environment variable except a few named
 # QT_* or the like, which it drops; a variable named WINEQT_X reaches the
