@@ -35,6 +35,7 @@ PREFIX=$4
 source "$(dirname "$0")/../gui/lib.sh"
 # shellcheck source-path=SCRIPTDIR source=wine.sh
 source "$GUI_DIR/../windows/wine.sh"
+fixed_addresses "$0" "$@"
 
 SYS_INI=$APP_DIR/sys.ini
 LATIN_FONTS=/usr/share/fonts/truetype/liberation

@@ -14,10 +14,11 @@
 # lines say with which status, after how long, and what Wine printed.
 set -euo pipefail
 (($# >= 2)) || { echo "usage: $0 PREFIX PROGRAM.exe [ARGS...]" >&2; exit 2; }
-prefix=$1
-shift
 # shellcheck source-path=SCRIPTDIR source=wine.sh
 source "$(dirname "$0")/wine.sh"
+fixed_addresses "$0" "$@"
+prefix=$1
+shift
 unset DISPLAY WAYLAND_DISPLAY
 use_wine_prefix "$prefix"
 start_wine_session
@@ -33,7 +34,11 @@ trap 'kill "$wine_pid" 2>/dev/null || true; rm -f "$output"' EXIT
 tail -n +1 -s 0.1 --pid="$wine_pid" -f "$output"
 status=0
 wait "$wine_pid" || status=$?
-if ((status == 0)) && [[ -s $output ]]; then
+# Wine's own lines: debug channels (with the thread's number once it has
+# one) and the loader's messages.
+wine_line='^(([0-9a-f]{4}:)?(err|warn|fixme|trace):|wine|Wine)'
+program_printed=$(grep -cvE "$wine_line" "$output" || true)
+if ((status == 0 && program_printed > 0)); then
     exit 0
 fi
 
@@ -43,12 +48,12 @@ program=$(basename "$1")
     echo
     if ((status == 124 || status == 137)); then
         echo "wine-run.sh: $program did not end within $limit s and was stopped"
-    elif [[ ! -s $output ]]; then
+    elif ((program_printed == 0)); then
         echo "wine-run.sh: Wine ended with status $status after $seconds s before $program printed anything"
     else
         echo "wine-run.sh: $program under Wine ended with status $status after $seconds s"
     fi
-    wine_lines=$(grep -E '^([0-9a-f]{4}:(err|warn|fixme|trace):|wine|Wine)' "$output" || true)
+    wine_lines=$(grep -E "$wine_line" "$output" || true)
     if [[ -n $wine_lines ]]; then
         echo "Wine printed ($WINEDEBUG):"
         echo "$wine_lines"

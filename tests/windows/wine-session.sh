@@ -9,6 +9,7 @@ set -euo pipefail
 (($# == 2)) && [[ $1 == start || $1 == stop ]] || { echo "usage: $0 start|stop PREFIX" >&2; exit 2; }
 # shellcheck source-path=SCRIPTDIR source=wine.sh
 source "$(dirname "$0")/wine.sh"
+fixed_addresses "$0" "$@"
 unset DISPLAY WAYLAND_DISPLAY
 if [[ $1 == start ]]; then
     use_wine_prefix "$2"

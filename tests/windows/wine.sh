@@ -11,6 +11,18 @@
 #                            ends (safe from several tests at once)
 #   stop_wine_session        ends the prefix's Wine server and every program
 #                            in it
+#   fixed_addresses "$0" "$@"
+#                            first thing in a script that starts Wine: runs
+#                            the script again without address randomization
+#
+# Debian's Wine has no preloader, which on other systems keeps the addresses
+# Windows programs expect free before the C library starts. The loader sits
+# at 0x7d000000 and the kernel places its heap at random up to 1 GiB above
+# it, now and then over the page Windows keeps at 0x7ffe0000: that start
+# ends at once with status 1 and only an error line ("failed to map the
+# shared user data"). Without randomization (inherited by every process
+# started from there, Wine's services too) the heap always sits just above
+# the loader.
 #
 # Debian's wineserver starts with -p0: it ends the moment the prefix's last
 # program ends, and the next program boots a new session (wineboot, the
@@ -22,6 +34,12 @@
 # Wine hands a Windows program every environment variable except a few named
 # QT_* or the like, which it drops; a variable named WINEQT_X reaches the
 # program as QT_X. Qt's variables set for a test are passed on that way.
+
+fixed_addresses() {
+    local no_randomize=0x0040000
+    (($(printf '%d' "0x$(cat /proc/self/personality)") & no_randomize)) && return 0
+    exec setarch "$(uname -m)" --addr-no-randomize "$@"
+}
 
 use_wine_prefix() {
     WINEPREFIX=$(realpath -m "$1")
