@@ -6,7 +6,10 @@
 #                                  starts its Wine server and services
 #   wine-session.sh stop PREFIX    ends the server and all left in it
 set -euo pipefail
-(($# == 2)) && [[ $1 == start || $1 == stop ]] || { echo "usage: $0 start|stop PREFIX" >&2; exit 2; }
+if (($# != 2)) || [[ $1 != start && $1 != stop ]]; then
+    echo "usage: $0 start|stop PREFIX" >&2
+    exit 2
+fi
 # shellcheck source-path=SCRIPTDIR source=wine.sh
 source "$(dirname "$0")/wine.sh"
 fixed_addresses "$0" "$@"
