@@ -33,10 +33,11 @@ PROGRAM=$(realpath "$2")
 OUT_DIR=$(realpath "$3")
 PREFIX=$4
 
+# shellcheck source-path=SCRIPTDIR source=wine.sh
+source "$(dirname "$0")/wine.sh"
+fixed_addresses "$0" "$@"
 # shellcheck source-path=SCRIPTDIR source=../gui/lib.sh
 source "$(dirname "$0")/../gui/lib.sh"
-# shellcheck source-path=SCRIPTDIR source=wine.sh
-source "$GUI_DIR/../windows/wine.sh"
 
 SYS_INI=$APP_DIR/sys.ini
 LATIN_FONTS=/usr/share/fonts/truetype/liberation
