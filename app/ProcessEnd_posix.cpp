@@ -6,3 +6,8 @@ void EndProcessNow()
 {
     ::_exit(0);
 }
+
+int EndProgram(int status)
+{
+    return status;
+}

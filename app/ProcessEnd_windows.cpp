@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 void EndProcessNow()
 {
     // Not ExitProcess: that runs the libraries' detach routines after the
@@ -10,4 +12,12 @@ void EndProcessNow()
     TerminateProcess(GetCurrentProcess(), 0);
     for (;;)
         Sleep(INFINITE); // the process ends while this thread waits
+}
+
+int EndProgram(int status)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    for (;;)
+        Sleep(INFINITE);
 }
