@@ -387,10 +387,16 @@ void TestWindowsLayoutFile::readOnlyLockLeftBehind()
     const QString lock = path + ".lock";
     store(lock, "");
     QVERIFY(SetFileAttributesW(native(lock).c_str(), FILE_ATTRIBUTE_READONLY));
-    QElapsedTimer timer;
-    timer.start();
+    // Taken at the first try, not seen as another copy's (which a save would
+    // wait on for 3 s and then fail): the lock layer's own answer, not a time.
+    FileSystem::Handle handle{};
+    QCOMPARE(FileSystem::TryLock(lock.toStdString(), handle), FileSystem::LockResult::Locked);
+    FileSystem::Unlock(lock.toStdString(), handle);
+    if (!QFileInfo::exists(lock)) { // removed on letting go where it opened for writing (Wine as root)
+        store(lock, "");
+        QVERIFY(SetFileAttributesW(native(lock).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     QCOMPARE(setLeft(path, 240), QString());
-    QVERIFY2(timer.elapsed() < 2000, "the lock left behind is not waited on");
     QVERIFY(contents(path).contains("[PC1]\r\nCaption=PC1\r\nLeft=240\r\n"));
     SetFileAttributesW(native(lock).c_str(), FILE_ATTRIBUTE_NORMAL);
     QFile::remove(lock);
