@@ -30,6 +30,7 @@ rounds=${3:-21}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR source=../tests/windows/wine.sh
 source "$here/../tests/windows/wine.sh"
+fixed_addresses "$0" "$@"
 
 work=$(mktemp -d)
 xvfb=
