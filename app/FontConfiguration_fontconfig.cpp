@@ -1,5 +1,10 @@
 #include "FontConfiguration.h"
 
+#include "Fonts.h"
+
+#include <QGuiApplication>
+#include <QtGui/private/qfontdatabase_p.h>
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -52,6 +57,102 @@ bool onlyChoosesFamilies(std::string_view text)
     return true;
 }
 
+// fontconfig's comparison of family names: letter case and blanks aside.
+std::string familyKey(std::string_view name)
+{
+    std::string key;
+    for (const char c : name) {
+        if (c != ' ')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// Whether a test's value may be the window's font's (or, asked of its family,
+// the family the window asks for) under the property tested.
+bool mayBeDesignFonts(std::string_view property, std::string_view value)
+{
+    // An entity could spell any name: taken as naming it.
+    if (value.find('&') != std::string_view::npos)
+        return true;
+    if (property == "foundry")
+        return familyKey(value) == familyKey(DesignFoundry);
+    return std::any_of(std::begin(DesignFamilyNames), std::end(DesignFamilyNames),
+                       [&](std::string_view design) { return familyKey(design) == familyKey(value); });
+}
+
+// A rule that never changes how the window's font is drawn: one that edits
+// nothing but the family (the window names its own), or one that applies only
+// to other fonts, testing the family or the foundry as asked for or as found
+// for one of a list of names (in the usual way: any of the values equal to
+// one of them), none of them the window's font's.
+bool ruleForOtherFamilies(std::string_view rule)
+{
+    bool editsFamilyOnly = true;
+    for (std::size_t at = rule.find("<edit"); at != std::string_view::npos; at = rule.find("<edit", at + 1)) {
+        const std::string_view tag = rule.substr(at, rule.find('>', at) - at);
+        if (tag.find("name=\"family\"") == std::string_view::npos)
+            editsFamilyOnly = false;
+    }
+    if (editsFamilyOnly)
+        return true;
+    for (std::size_t at = rule.find("<test"); at != std::string_view::npos; at = rule.find("<test", at + 1)) {
+        const std::size_t tagEnd = rule.find('>', at);
+        const std::size_t end = rule.find("</test>", at);
+        if (tagEnd == std::string_view::npos || end == std::string_view::npos)
+            return false;
+        const std::string_view tag = rule.substr(at, tagEnd - at);
+        const std::string_view property = tag.find("name=\"family\"") != std::string_view::npos    ? "family"
+                                          : tag.find("name=\"foundry\"") != std::string_view::npos ? "foundry"
+                                                                                                   : "";
+        if (property.empty() || tag.find("qual=") != std::string_view::npos ||
+            (tag.find("compare=") != std::string_view::npos && tag.find("compare=\"eq\"") == std::string_view::npos))
+            continue;
+        const std::string_view values = rule.substr(tagEnd + 1, end - tagEnd - 1);
+        bool onlyOthers = true, any = false;
+        for (std::size_t from = values.find('<'); from != std::string_view::npos; from = values.find('<', from + 1)) {
+            const std::string_view element = values.substr(from);
+            if (element.starts_with("</"))
+                continue;
+            if (!element.starts_with("<string>")) {
+                onlyOthers = false; // a constant, an expression: anything
+                break;
+            }
+            const std::size_t close = element.find("</string>");
+            if (close == std::string_view::npos || mayBeDesignFonts(property, element.substr(8, close - 8))) {
+                onlyOthers = false;
+                break;
+            }
+            any = true;
+        }
+        if (onlyOthers && any)
+            return true;
+    }
+    return false;
+}
+
+// A file of conf.d whose every rule is for other families than the window's
+// (aliases aside, which only choose families): the window never needs it,
+// a fallback font may.
+bool onlyForOtherFamilies(std::string_view text)
+{
+    static constexpr std::string_view others[] = {"dir", "cachedir", "include", "selectfont", "config",
+                                                  "remap-dir", "reset-dirs"};
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view rest = text.substr(at + 1);
+        const std::string_view name = rest.substr(0, rest.find_first_of(" \t\r\n/>"));
+        if (std::find(std::begin(others), std::end(others), name) != std::end(others))
+            return false;
+        if (name == "match") {
+            const std::size_t end = text.find("</match>", at);
+            if (end == std::string_view::npos || !ruleForOtherFamilies(text.substr(at, end - at)))
+                return false;
+            at = end;
+        }
+    }
+    return true;
+}
+
 std::string xmlEscaped(const std::string &text)
 {
     std::string escaped;
@@ -67,10 +168,18 @@ std::string xmlEscaped(const std::string &text)
     return escaped;
 }
 
-// The system's main configuration file with its include of conf.d replaced
-// by the files of conf.d that do more than choose families, in the order
-// fontconfig reads them; empty when the file has no such include.
-std::string withoutFamilyChoices(const std::filesystem::path &mainFile)
+// The two configurations made from the system's main file: its include of
+// conf.d replaced by the files of conf.d that do more than choose families,
+// in the order fontconfig reads them.
+struct ConfigurationTexts {
+    std::string whole;
+    // The same without the files for other families alone, and with every
+    // font but the window's family's set aside.
+    std::string windowFamilyOnly;
+};
+
+// The texts, both empty when the main file has no include of conf.d.
+ConfigurationTexts configurationTexts(const std::filesystem::path &mainFile)
 {
     const std::string text = fileText(mainFile);
     // <include …>conf.d</include>, blanks around the name allowed.
@@ -99,12 +208,24 @@ std::string withoutFamilyChoices(const std::filesystem::path &mainFile)
     if (error)
         return {};
     std::sort(files.begin(), files.end());
-    std::string includes;
+    std::string all, windowFamily;
     for (const auto &file : files) {
-        if (!onlyChoosesFamilies(fileText(file)))
-            includes += "<include ignore_missing=\"yes\">" + xmlEscaped(file.string()) + "</include>\n";
+        const std::string rules = fileText(file);
+        if (onlyChoosesFamilies(rules))
+            continue;
+        const std::string include = "<include ignore_missing=\"yes\">" + xmlEscaped(file.string()) + "</include>\n";
+        all += include;
+        if (!onlyForOtherFamilies(rules))
+            windowFamily += include;
     }
-    return text.substr(0, at) + includes + text.substr(end + 10);
+    // Fonts are sorted out as their folders' caches are read: those of the
+    // window's family are taken, all others set aside.
+    windowFamily += "<selectfont><acceptfont><pattern><patelt name=\"family\"><string>" +
+                    xmlEscaped(std::string(DesignFamilyNames[0])) +
+                    "</string></patelt></pattern></acceptfont>"
+                    "<rejectfont><pattern></pattern></rejectfont></selectfont>\n";
+    const std::string before = text.substr(0, at), after = text.substr(end + 10);
+    return {before + all + after, before + windowFamily + after};
 }
 
 bool namesCacheFolder(FcConfig *config)
@@ -115,26 +236,77 @@ bool namesCacheFolder(FcConfig *config)
     return any;
 }
 
-bool load(FcConfig *config)
+// Makes the configuration of the text current, with its fonts read from
+// the folders' caches; false, and nothing changed, where anything is unusual.
+// `accepted` tells whether it holds what it must.
+bool makeCurrent(const std::string &text, bool (*accepted)(FcConfig *))
 {
-    FcChar8 *mainFile = FcConfigGetFilename(config, nullptr);
-    if (!mainFile)
+    FcConfig *config = FcConfigCreate();
+    if (!config)
         return false;
-    const std::string text = withoutFamilyChoices(reinterpret_cast<const char *>(mainFile));
-    FcStrFree(mainFile);
-    if (text.empty())
-        return false;
-    return FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue);
+    const bool made = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue) &&
+                      namesCacheFolder(config) && FcConfigBuildFonts(config) && accepted(config) &&
+                      FcConfigSetCurrent(config); // Qt's FcInit() then finds it in place
+    FcConfigDestroy(config); // the current configuration keeps its own reference
+    return made;
 }
+
+bool holdsAnyFont(FcConfig *config)
+{
+    const FcFontSet *fonts = FcConfigGetFonts(config, FcSetSystem);
+    return fonts && fonts->nfont > 0;
+}
+
+bool anyConfiguration(FcConfig *)
+{
+    return true;
+}
+
+// The whole configuration while the one current holds the window's family
+// alone; empty once it is in place, or if it always was.
+std::string HeldBackConfiguration;
 
 } // namespace
 
 void PrepareFontConfiguration()
 {
-    FcConfig *config = FcConfigCreate();
-    if (!config)
+    HeldBackConfiguration.clear();
+    // Asked of no configuration, fontconfig would make its own first.
+    FcConfig *empty = FcConfigCreate();
+    if (!empty)
         return;
-    if (load(config) && namesCacheFolder(config) && FcConfigBuildFonts(config))
-        FcConfigSetCurrent(config); // Qt's FcInit() then finds it in place
-    FcConfigDestroy(config);        // the current configuration keeps its own reference
+    FcChar8 *mainFile = FcConfigGetFilename(empty, nullptr);
+    FcConfigDestroy(empty);
+    if (!mainFile)
+        return;
+    ConfigurationTexts texts = configurationTexts(reinterpret_cast<const char *>(mainFile));
+    FcStrFree(mainFile);
+    if (texts.whole.empty())
+        return;
+    // Without the family installed, the program brings its own copy: the
+    // system's fonts all stay in place, as the fallbacks Qt's own start finds.
+    if (makeCurrent(texts.windowFamilyOnly, holdsAnyFont))
+        HeldBackConfiguration = std::move(texts.whole);
+    else
+        makeCurrent(texts.whole, anyConfiguration);
+}
+
+bool SystemFontsHeldBack()
+{
+    return !HeldBackConfiguration.empty();
+}
+
+bool UseAllSystemFonts()
+{
+    if (HeldBackConfiguration.empty())
+        return false;
+    const std::string whole = std::move(HeldBackConfiguration);
+    HeldBackConfiguration.clear();
+    if (!makeCurrent(whole, anyConfiguration))
+        return false;
+    // Qt lists the fonts of the configuration now current when next asked,
+    // and makes every font engine anew.
+    if (QGuiApplication::instance())
+        QFontDatabasePrivate::instance()->invalidate();
+    return true;
 }

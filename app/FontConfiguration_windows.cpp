@@ -3,3 +3,13 @@
 void PrepareFontConfiguration()
 {
 }
+
+bool SystemFontsHeldBack()
+{
+    return false;
+}
+
+bool UseAllSystemFonts()
+{
+    return false;
+}

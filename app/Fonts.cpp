@@ -1,13 +1,20 @@
 #include "Fonts.h"
 
-#include <QCoreApplication>
+#include "FontConfiguration.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QResource>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
-const QString DesignFamily = QStringLiteral("WenQuanYi Micro Hei");
+const QString DesignFamily = QString::fromUtf8(DesignFamilyNames[0].data(), qsizetype(DesignFamilyNames[0].size()));
 
 bool hasDesignFamily()
 {
@@ -52,4 +59,22 @@ FontSource loadDesignFontFamily()
     if (addCompiledInFont() && hasDesignFamily())
         return FontSource::CompiledIn;
     return FontSource::Missing;
+}
+
+void EnsureFontsFor(const QString &text)
+{
+    if (!SystemFontsHeldBack())
+        return;
+    const QFontMetrics family(designFont(11)); // every size holds the same characters
+    const QList<uint> characters = text.toUcs4();
+    if (std::all_of(characters.begin(), characters.end(),
+                    [&](uint c) { return !QChar::isPrint(char32_t(c)) || family.inFontUcs4(c); }))
+        return;
+    if (!UseAllSystemFonts())
+        return;
+    // A text laid out before has its glyphs from the fonts there were then.
+    for (QWidget *widget : QApplication::allWidgets()) {
+        QEvent change(QEvent::FontChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
 }

@@ -3,6 +3,14 @@
 #include <QFont>
 #include <QString>
 
+#include <string_view>
+
+// The window's family under each name its font file gives it: English,
+// Traditional and Simplified Chinese.
+inline constexpr std::string_view DesignFamilyNames[] = {"WenQuanYi Micro Hei", "文泉驛微米黑", "文泉驿微米黑"};
+// Its maker, as fontconfig reads it from the font.
+inline constexpr std::string_view DesignFoundry = "WQYF";
+
 // The window's font at a height in pixels (11 is 8 points at 96 dots per
 // inch). It stands in for the classic "MS Sans Serif": one sans-serif family
 // that holds both Latin letters and Traditional Chinese, so each size needs
@@ -19,3 +27,9 @@ enum class FontSource { System, BesideProgram, CompiledIn, Missing };
 // compiled into the program (builds with CAFELAYOUT_EMBED_FONT). Without
 // either, Qt's own fallback draws the texts.
 FontSource loadDesignFontFamily();
+
+// Makes sure the fonts are in place for every character of `text`: when the
+// window's family lacks one and the system's other fonts are still set aside
+// (FontConfiguration.h), they are brought in, and every widget measures its
+// text anew. Called with each text from outside before it is shown.
+void EnsureFontsFor(const QString &text);

@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "Application.h"
+#include "Fonts.h"
 
 #include "ShellText.h"
 
@@ -38,6 +39,7 @@ void makeModalPlainText(QMessageBox &box)
 
 void ShowMessage(const QString &text)
 {
+    EnsureFontsFor(text);
     QMessageBox box(QMessageBox::NoIcon, Application->Title(), text, QMessageBox::Ok);
     box.setObjectName("MessageBox");
     makeModalPlainText(box);
@@ -48,6 +50,7 @@ void ShowMessage(const QString &text)
 void ShowErrorBox(const QString &message)
 {
     const QString text = QString::fromStdString(layout::errorBoxText(message.toStdString()));
+    EnsureFontsFor(text);
     QMessageBox box(QMessageBox::Critical, Application->Title(), text, QMessageBox::Ok);
     box.setObjectName("ErrorBox");
     makeModalPlainText(box);

@@ -177,6 +177,8 @@ void TForm1::buildControls()
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(88, 16, 36, 21);
     Edit1->setMaxLength(std::numeric_limits<int>::max()); // no length limit
+    // Whatever is typed or pasted is drawn, in any script.
+    connect(Edit1, &QLineEdit::textChanged, this, [](const QString &text) { EnsureFontsFor(text); });
 
     // The label's seven trailing blanks reach under the field and draw
     // nothing there: painting only what lies beside the field keeps every

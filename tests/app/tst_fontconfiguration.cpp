@@ -17,6 +17,8 @@ private slots:
     void drawnAsTheSystemDrawsIt();
     void familyChoicesLeftOut_data();
     void familyChoicesLeftOut();
+    void fontsAtStart_data();
+    void fontsAtStart();
 };
 
 namespace {
@@ -93,61 +95,148 @@ void TestFontConfiguration::familyChoicesLeftOut_data()
 {
     QTest::addColumn<QByteArray>("rules");
     QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<QString>("read");    // a part of the match when the file is read
-    QTest::addColumn<bool>("expectRead");
+    QTest::addColumn<QString>("read");      // a part of the match when the file is read
+    QTest::addColumn<bool>("readAtStart");  // while the window's family stands alone
+    QTest::addColumn<bool>("readWithAll");  // once every font is in
 
     const QByteArray hintNone = "<match target=\"pattern\"><edit name=\"hintstyle\" mode=\"assign\">"
                                 "<const>hintnone</const></edit></match>";
-    QTest::newRow("a rendering default is read") << hintNone << QByteArray("Anything") << "hintstyle=0" << true;
-    QTest::newRow("a rule on the drawn font is read")
+    QTest::newRow("a rendering default") << hintNone << QByteArray("Anything") << "hintstyle=0" << true << true;
+    QTest::newRow("a rule on the drawn font")
         << QByteArray("<match target=\"font\"><edit name=\"antialias\" mode=\"assign\"><bool>false</bool></edit>"
                       "</match>")
-        << QByteArray("Anything") << "antialias=False" << true;
-    QTest::newRow("a family rule that also sets rendering is read")
+        << QByteArray("Anything") << "antialias=False" << true << true;
+    const QByteArray bgrFor = "<match target=\"font\"><test name=\"family\"><string>%1</string></test>"
+                              "<edit name=\"rgba\" mode=\"assign\"><const>bgr</const></edit></match>";
+    QTest::newRow("a rule on the window's family")
+        << QByteArray(bgrFor).replace("%1", "WenQuanYi Micro Hei") << QByteArray("WenQuanYi Micro Hei") << "rgba=2" << true
+        << true;
+    QTest::newRow("a rule on the window's family, letter case aside")
+        << QByteArray(bgrFor).replace("%1", "WENQUANYI MICRO HEI") << QByteArray("WenQuanYi Micro Hei")
+        << "rgba=2" << true << true;
+    QTest::newRow("a rule on the window's family by its Chinese name")
+        << QByteArray(bgrFor).replace("%1", "文泉驛微米黑") << QByteArray("WenQuanYi Micro Hei")
+        << "rgba=2" << true << true;
+    QTest::newRow("a rule on another family, for the fallbacks alone")
         << QByteArray("<match><test name=\"family\"><string>Anything</string></test>"
                       "<edit name=\"family\" mode=\"prepend\"><string>Else</string></edit>"
                       "<edit name=\"rgba\" mode=\"assign\"><const>bgr</const></edit></match>")
-        << QByteArray("Anything") << "rgba=2" << true;
+        << QByteArray("Anything") << "rgba=2" << false << true;
+    QTest::newRow("a rule on another maker's fonts, for the fallbacks alone")
+        << QByteArray("<match><test name=\"foundry\"><string>Somebody</string></test>"
+                      "<edit name=\"rgba\" mode=\"assign\"><const>bgr</const></edit></match>")
+        << QByteArray("Anything:foundry=Somebody") << "rgba=2" << false << true;
+    QTest::newRow("a rule on a family named by an expression is read")
+        << QByteArray("<match target=\"font\"><test name=\"family\"><name>family</name></test>"
+                      "<edit name=\"rgba\" mode=\"assign\"><const>bgr</const></edit></match>")
+        << QByteArray("WenQuanYi Micro Hei") << "rgba=2" << true << true;
     QTest::newRow("an alias is left out")
         << QByteArray("<alias><family>Anything</family><prefer><family>Preferred Family</family></prefer></alias>"
                       "<match target=\"pattern\"><test name=\"family\"><string>Preferred Family</string></test>"
                       "<edit name=\"family\" mode=\"append\"><string>Marked</string></edit></match>")
-        << QByteArray("Anything") << "Marked" << false;
+        << QByteArray("Anything") << "Marked" << false << false;
 }
+
+namespace {
+
+// Whether the current configuration shows `read`, asked for `request`:
+// in the pattern as substituted, or in the match.
+bool shows(const QByteArray &request, const QString &read, QString &seen)
+{
+    FcConfig *current = FcConfigReference(nullptr);
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(request.constData()));
+    FcConfigSubstitute(current, pattern, FcMatchPattern);
+    FcChar8 *asked = FcNameUnparse(pattern);
+    const QString substituted = QString::fromUtf8(reinterpret_cast<const char *>(asked));
+    FcStrFree(asked);
+    FcPatternDestroy(pattern);
+    const QString matched = rendering(current, request.constData());
+    FcConfigDestroy(current);
+    seen = substituted + " / " + matched;
+    return substituted.contains(read) || matched.contains(read);
+}
+
+// fonts.conf with a font folder, a cache folder, and conf.d holding one file.
+void writeConfiguration(const QTemporaryDir &dir, const QString &fontFolder, const QByteArray &rules)
+{
+    QVERIFY(QDir(dir.path()).mkpath("conf.d") && QDir(dir.path()).mkpath("cache"));
+    write(dir.filePath("fonts.conf"), ("<dir>" + fontFolder + "</dir><cachedir>" + dir.filePath("cache") +
+                                       "</cachedir><include ignore_missing=\"yes\">conf.d</include>")
+                                          .toUtf8());
+    write(dir.filePath("conf.d/40-under-test.conf"), rules);
+}
+
+} // namespace
 
 void TestFontConfiguration::familyChoicesLeftOut()
 {
     QFETCH(QByteArray, rules);
     QFETCH(QByteArray, request);
     QFETCH(QString, read);
-    QFETCH(bool, expectRead);
+    QFETCH(bool, readAtStart);
+    QFETCH(bool, readWithAll);
 
-    // fonts.conf with the design font's folder, a cache folder, and conf.d
-    // holding the one file under test.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkpath("conf.d") && QDir(dir.path()).mkpath("cache"));
-    const QString fontFolder = QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath();
-    write(dir.filePath("fonts.conf"), ("<dir>" + fontFolder + "</dir><cachedir>" + dir.filePath("cache") +
-                                       "</cachedir><include ignore_missing=\"yes\">conf.d</include>")
-                                          .toUtf8());
-    write(dir.filePath("conf.d/40-under-test.conf"), rules);
+    writeConfiguration(dir, QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath(), rules);
     qputenv("FONTCONFIG_FILE", dir.filePath("fonts.conf").toUtf8());
 
+    FcConfigDestroy(preparedConfiguration());
+    QVERIFY(SystemFontsHeldBack());
+    QString seen;
+    QVERIFY2(shows(request, read, seen) == readAtStart, qPrintable(seen));
+    QVERIFY(UseAllSystemFonts());
+    QVERIFY(!SystemFontsHeldBack());
+    QVERIFY2(shows(request, read, seen) == readWithAll, qPrintable(seen));
+    QVERIFY(!UseAllSystemFonts()); // once is all
+    qunsetenv("FONTCONFIG_FILE");
+}
+
+// Which fonts the program starts with: the window's family alone, or, where
+// it is not installed, every font at once.
+void TestFontConfiguration::fontsAtStart_data()
+{
+    QTest::addColumn<QString>("fontFolder");
+    QTest::addColumn<bool>("heldBack");
+    QTest::addColumn<QStringList>("families");
+
+    QTest::newRow("the family installed") << QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath() << true
+                                          << QStringList{"WenQuanYi Micro Hei"};
+    QTest::newRow("the family missing") << QFileInfo(CAFELAYOUT_OTHER_FONT_FILE).absolutePath() << false
+                                        << QStringList{"DejaVu Sans"};
+}
+
+void TestFontConfiguration::fontsAtStart()
+{
+    QFETCH(QString, fontFolder);
+    QFETCH(bool, heldBack);
+    QFETCH(QStringList, families);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeConfiguration(dir, fontFolder, "");
+    qputenv("FONTCONFIG_FILE", dir.filePath("fonts.conf").toUtf8());
     FcConfig *ours = preparedConfiguration();
-    // Nothing in the pattern, as asked, carries the mark of the file.
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(request.constData()));
-    FcConfigSubstitute(ours, pattern, FcMatchPattern);
-    FcChar8 *asked = FcNameUnparse(pattern);
-    const QString substituted = QString::fromUtf8(reinterpret_cast<const char *>(asked));
-    FcStrFree(asked);
-    FcPatternDestroy(pattern);
-    const QString matched = rendering(ours, request);
+    QCOMPARE(SystemFontsHeldBack(), heldBack);
+    QStringList listed;
+    FcPattern *any = FcPatternCreate();
+    FcObjectSet *family = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *fonts = FcFontList(ours, any, family);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8 *name = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+            listed << QString::fromUtf8(reinterpret_cast<const char *>(name));
+    }
+    FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(family);
+    FcPatternDestroy(any);
     FcConfigDestroy(ours);
     qunsetenv("FONTCONFIG_FILE");
-
-    const bool found = substituted.contains(read) || matched.contains(read);
-    QVERIFY2(found == expectRead, qPrintable(substituted + " / " + matched));
+    listed.removeDuplicates();
+    if (heldBack)
+        QCOMPARE(listed, families);
+    else
+        QVERIFY2(listed.contains(families.first()), qPrintable(listed.join(", ")));
 }
 
 QTEST_APPLESS_MAIN(TestFontConfiguration)
