@@ -29,29 +29,81 @@ std::string fileText(const std::filesystem::path &path)
     return text;
 }
 
+// The opening tags of a fontconfig file, one after the other: fontconfig's
+// files are plain XML, each attribute in double quotes. Comments, closing
+// tags and declarations are passed over.
+class OpeningTags {
+public:
+    explicit OpeningTags(std::string_view text) : m_text(text) {}
+
+    // The next tag's name, empty at the end; tag() is then the whole tag.
+    std::string_view next()
+    {
+        for (m_at = m_text.find('<', m_at); m_at != std::string_view::npos; m_at = m_text.find('<', m_at + 1)) {
+            if (m_text.compare(m_at + 1, 3, "!--") == 0) {
+                m_at = m_text.find("-->", m_at + 4);
+                if (m_at == std::string_view::npos)
+                    break;
+                continue;
+            }
+            std::size_t end = m_at + 1;
+            while (end < m_text.size() && (std::isalnum(static_cast<unsigned char>(m_text[end])) || m_text[end] == '-'))
+                ++end;
+            if (end == m_at + 1)
+                continue;
+            const std::size_t close = m_text.find('>', end);
+            m_tag = m_text.substr(m_at, close == std::string_view::npos ? close : close - m_at);
+            m_at = end;
+            return m_tag.substr(1, end - (m_tag.data() - m_text.data()) - 1);
+        }
+        m_at = m_text.size();
+        return {};
+    }
+    std::string_view tag() const { return m_tag; }
+    // Goes on after `closing`, the end of the element just read.
+    bool skipPast(std::string_view closing)
+    {
+        m_at = m_text.find(closing, m_at);
+        return m_at != std::string_view::npos;
+    }
+    // The text from the tag just read to `closing`, empty if it never comes.
+    std::string_view element(std::string_view closing) const
+    {
+        const std::size_t start = m_tag.data() - m_text.data();
+        const std::size_t end = m_text.find(closing, start);
+        return end == std::string_view::npos ? std::string_view() : m_text.substr(start, end - start);
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    std::string_view m_tag;
+};
+
+// Elements that choose folders, files or fonts, never mere families.
+bool choosesFoldersOrFonts(std::string_view name)
+{
+    static constexpr std::string_view names[] = {"dir", "cachedir", "include", "selectfont",
+                                                 "config", "remap-dir", "reset-dirs"};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 // A file of the system's conf.d that only chooses families: aliases, and
 // rules that edit nothing but the family of what is asked for. It decides
 // which family stands in for another (a generic name, a missing family, a
 // fallback's order) and never how a font is drawn or which fonts there are;
 // the window names its family, which every configuration finds alike.
-// fontconfig's files are plain XML, each attribute in double quotes: one pass
-// over the opening tags tells.
 bool onlyChoosesFamilies(std::string_view text)
 {
-    static constexpr std::string_view folderOrFontChoices[] = {"dir", "cachedir", "include", "selectfont",
-                                                               "config", "remap-dir", "reset-dirs"};
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const std::size_t end = text.find('>', at);
-        const std::string_view tag = text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1);
-        const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
-        if (std::find(std::begin(folderOrFontChoices), std::end(folderOrFontChoices), name) !=
-            std::end(folderOrFontChoices))
+    OpeningTags tags(text);
+    for (std::string_view name = tags.next(); !name.empty(); name = tags.next()) {
+        if (choosesFoldersOrFonts(name))
             return false;
         // A rule on the font found, or on the fonts as they are scanned.
-        if (name == "match" && (tag.find("target=\"font\"") != std::string_view::npos ||
-                                tag.find("target=\"scan\"") != std::string_view::npos))
+        if (name == "match" && (tags.tag().find("target=\"font\"") != std::string_view::npos ||
+                                tags.tag().find("target=\"scan\"") != std::string_view::npos))
             return false;
-        if (name == "edit" && tag.find("name=\"family\"") == std::string_view::npos)
+        if (name == "edit" && tags.tag().find("name=\"family\"") == std::string_view::npos)
             return false;
     }
     return true;
@@ -136,18 +188,14 @@ bool ruleForOtherFamilies(std::string_view rule)
 // a fallback font may.
 bool onlyForOtherFamilies(std::string_view text)
 {
-    static constexpr std::string_view others[] = {"dir", "cachedir", "include", "selectfont", "config",
-                                                  "remap-dir", "reset-dirs"};
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const std::string_view rest = text.substr(at + 1);
-        const std::string_view name = rest.substr(0, rest.find_first_of(" \t\r\n/>"));
-        if (std::find(std::begin(others), std::end(others), name) != std::end(others))
+    OpeningTags tags(text);
+    for (std::string_view name = tags.next(); !name.empty(); name = tags.next()) {
+        if (choosesFoldersOrFonts(name))
             return false;
         if (name == "match") {
-            const std::size_t end = text.find("</match>", at);
-            if (end == std::string_view::npos || !ruleForOtherFamilies(text.substr(at, end - at)))
+            const std::string_view rule = tags.element("</match>");
+            if (rule.empty() || !ruleForOtherFamilies(rule) || !tags.skipPast("</match>"))
                 return false;
-            at = end;
         }
     }
     return true;
