@@ -15,17 +15,17 @@
 // reads for its listing tools alone. The window names its family, so it is
 // drawn as before, pixel for pixel.
 //
-// The program starts with that family alone: the fonts of every other family
-// are set aside as the folders' caches are read, and so are the files of
-// conf.d whose every rule is for other families. Qt then lists one family
-// instead of every font on the system. The first text with a character the
-// family lacks (EnsureFontsFor() in Fonts.h) brings in the whole
-// configuration, and it is still drawn from the system's fonts, which
-// fontconfig ranks for it by the languages they cover rather than by the
-// distribution's preferences. Where anything is unusual (the main file does
-// not include conf.d, or loads with an error, or names no cache folder),
-// nothing is set and fontconfig starts the usual way; where the family is not
-// installed, the whole configuration is made current at once.
+// The program starts with none of the system's fonts: every font is set
+// aside as the folders' caches are read, and so are the files of conf.d
+// whose every rule is for other fonts; the window draws its texts with the
+// program's own copy of its family (app/Fonts.cpp), and Qt lists one font
+// instead of every font on the system. The first text with a character that
+// copy lacks (EnsureFontsFor() in Fonts.h) brings in the whole configuration,
+// and it is drawn from the system's fonts, which fontconfig ranks for it by
+// the languages they cover rather than by the distribution's preferences.
+// Where anything is unusual (the main file does not include conf.d, or loads
+// with an error, or names no cache folder), nothing is set and fontconfig
+// starts the usual way.
 //
 // On Windows, Qt draws with its own font list: nothing to do.
 void PrepareFontConfiguration();
@@ -33,7 +33,7 @@ void PrepareFontConfiguration();
 // True while the fonts of other families are set aside.
 bool SystemFontsHeldBack();
 
-// Makes the whole configuration current and has Qt list the system's fonts
-// again and make its font engines anew; false when there was nothing set
-// aside (always, on Windows) or the configuration could not be read.
+// Makes the whole configuration current, for Qt to list when it next lists
+// its fonts; false when there was nothing set aside (always, on Windows) or
+// the configuration could not be read.
 bool UseAllSystemFonts();

@@ -2,9 +2,6 @@
 
 #include "Fonts.h"
 
-#include <QGuiApplication>
-#include <QtGui/private/qfontdatabase_p.h>
-
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -222,7 +219,7 @@ std::string xmlEscaped(const std::string &text)
 struct ConfigurationTexts {
     std::string whole;
     // The same without the files for other families alone, and with every
-    // font but the window's family's set aside.
+    // font set aside.
     std::string windowFamilyOnly;
 };
 
@@ -266,12 +263,9 @@ ConfigurationTexts configurationTexts(const std::filesystem::path &mainFile)
         if (!onlyForOtherFamilies(rules))
             windowFamily += include;
     }
-    // Fonts are sorted out as their folders' caches are read: those of the
-    // window's family are taken, all others set aside.
-    windowFamily += "<selectfont><acceptfont><pattern><patelt name=\"family\"><string>" +
-                    xmlEscaped(std::string(DesignFamilyNames[0])) +
-                    "</string></patelt></pattern></acceptfont>"
-                    "<rejectfont><pattern></pattern></rejectfont></selectfont>\n";
+    // As the folders' caches are read, every font is set aside: the window
+    // starts with the program's own copy of its family (app/Fonts.cpp).
+    windowFamily += "<selectfont><rejectfont><pattern></pattern></rejectfont></selectfont>\n";
     const std::string before = text.substr(0, at), after = text.substr(end + 10);
     return {before + all + after, before + windowFamily + after};
 }
@@ -286,28 +280,16 @@ bool namesCacheFolder(FcConfig *config)
 
 // Makes the configuration of the text current, with its fonts read from
 // the folders' caches; false, and nothing changed, where anything is unusual.
-// `accepted` tells whether it holds what it must.
-bool makeCurrent(const std::string &text, bool (*accepted)(FcConfig *))
+bool makeCurrent(const std::string &text)
 {
     FcConfig *config = FcConfigCreate();
     if (!config)
         return false;
     const bool made = FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(text.c_str()), FcTrue) &&
-                      namesCacheFolder(config) && FcConfigBuildFonts(config) && accepted(config) &&
+                      namesCacheFolder(config) && FcConfigBuildFonts(config) &&
                       FcConfigSetCurrent(config); // Qt's FcInit() then finds it in place
     FcConfigDestroy(config); // the current configuration keeps its own reference
     return made;
-}
-
-bool holdsAnyFont(FcConfig *config)
-{
-    const FcFontSet *fonts = FcConfigGetFonts(config, FcSetSystem);
-    return fonts && fonts->nfont > 0;
-}
-
-bool anyConfiguration(FcConfig *)
-{
-    return true;
 }
 
 // The whole configuration while the one current holds the window's family
@@ -331,12 +313,8 @@ void PrepareFontConfiguration()
     FcStrFree(mainFile);
     if (texts.whole.empty())
         return;
-    // Without the family installed, the program brings its own copy: the
-    // system's fonts all stay in place, as the fallbacks Qt's own start finds.
-    if (makeCurrent(texts.windowFamilyOnly, holdsAnyFont))
+    if (makeCurrent(texts.windowFamilyOnly))
         HeldBackConfiguration = std::move(texts.whole);
-    else
-        makeCurrent(texts.whole, anyConfiguration);
 }
 
 bool SystemFontsHeldBack()
@@ -350,11 +328,5 @@ bool UseAllSystemFonts()
         return false;
     const std::string whole = std::move(HeldBackConfiguration);
     HeldBackConfiguration.clear();
-    if (!makeCurrent(whole, anyConfiguration))
-        return false;
-    // Qt lists the fonts of the configuration now current when next asked,
-    // and makes every font engine anew.
-    if (QGuiApplication::instance())
-        QFontDatabasePrivate::instance()->invalidate();
-    return true;
+    return makeCurrent(whole);
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,20 +24,34 @@ bool hasDesignFamily()
     return QFontDatabase::families().contains(DesignFamily);
 }
 
-// The copy compiled into the program, handed to the font database where it
+// A font compiled into the program, handed to the font database where it
 // lies in the program's image: the data is neither copied nor unpacked, so
 // only the pages FreeType reads (the tables, the glyphs drawn) are ever
 // loaded. Given a file name instead, Qt would read the whole file into memory,
-// and again for each font engine made from it.
-bool addCompiledInFont()
+// and again for each font engine made from it. The font's handle, or -1.
+int addCompiledInFont(const QString &name)
 {
-    const QResource resource(QStringLiteral(":/fonts/wqy-microhei.ttc"));
+    const QResource resource(name);
     if (!resource.isValid())
-        return false;
+        return -1;
     const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
         ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()))
         : resource.uncompressedData();
-    return QFontDatabase::addApplicationFontFromData(data) >= 0;
+    return QFontDatabase::addApplicationFontFromData(data);
+}
+
+// The handle of the copy of the family for the window's own texts while it
+// is in use, or -1.
+int WindowTextsFont = -1;
+
+// Brings in every font of the system, in place of the copy for the window's
+// texts. Removing that copy has Qt list its fonts anew, from the whole
+// configuration, and make every font engine anew.
+void useAllFonts()
+{
+    UseAllSystemFonts();
+    if (WindowTextsFont >= 0)
+        QFontDatabase::removeApplicationFont(std::exchange(WindowTextsFont, -1));
 }
 
 } // namespace
@@ -51,12 +66,18 @@ QFont designFont(int pixelHeight)
 
 FontSource loadDesignFontFamily()
 {
+    if (SystemFontsHeldBack()) {
+        WindowTextsFont = addCompiledInFont(QStringLiteral(":/fonts/window-texts.ttf"));
+        if (WindowTextsFont >= 0 && hasDesignFamily())
+            return FontSource::WindowTexts;
+        useAllFonts();
+    }
     if (hasDesignFamily())
         return FontSource::System;
     const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/wqy-microhei.ttc");
     if (QFile::exists(besideProgram) && QFontDatabase::addApplicationFont(besideProgram) >= 0 && hasDesignFamily())
         return FontSource::BesideProgram;
-    if (addCompiledInFont() && hasDesignFamily())
+    if (addCompiledInFont(QStringLiteral(":/fonts/wqy-microhei.ttc")) >= 0 && hasDesignFamily())
         return FontSource::CompiledIn;
     return FontSource::Missing;
 }
@@ -70,8 +91,8 @@ void EnsureFontsFor(const QString &text)
     if (std::all_of(characters.begin(), characters.end(),
                     [&](uint c) { return !QChar::isPrint(char32_t(c)) || family.inFontUcs4(c); }))
         return;
-    if (!UseAllSystemFonts())
-        return;
+    useAllFonts();
+    loadDesignFontFamily(); // the family now as it comes without the copy
     // A text laid out before has its glyphs from the fonts there were then.
     for (QWidget *widget : QApplication::allWidgets()) {
         QEvent change(QEvent::FontChange);

@@ -18,18 +18,22 @@ inline constexpr std::string_view DesignFoundry = "WQYF";
 QFont designFont(int pixelHeight);
 
 // Where the family came from.
-enum class FontSource { System, BesideProgram, CompiledIn, Missing };
+enum class FontSource { WindowTexts, System, BesideProgram, CompiledIn, Missing };
 
 // Makes the family of designFont() available before the first window is
-// built. A system that has it installed pays for the look-up alone; on one
-// that lacks it, the font file is loaded from `fonts/wqy-microhei.ttc` beside
-// the executable (a release folder ships it there), else from the copy
-// compiled into the program (builds with CAFELAYOUT_EMBED_FONT). Without
-// either, Qt's own fallback draws the texts.
+// built. While the system's fonts are set aside (FontConfiguration.h), that
+// is the copy compiled into the program for its own texts: their characters
+// alone, each drawn exactly as the whole font draws it, so the family costs
+// the start almost nothing. Otherwise, a system that has it installed pays
+// for the look-up alone; on one that lacks it, the font file is loaded from
+// `fonts/wqy-microhei.ttc` beside the executable (a release folder ships it
+// there), else from the copy compiled into the program (builds with
+// CAFELAYOUT_EMBED_FONT). Without either, Qt's own fallback draws the texts.
 FontSource loadDesignFontFamily();
 
 // Makes sure the fonts are in place for every character of `text`: when the
-// window's family lacks one and the system's other fonts are still set aside
-// (FontConfiguration.h), they are brought in, and every widget measures its
-// text anew. Called with each text from outside before it is shown.
+// copy for the window's texts lacks one, the system's fonts are brought in,
+// the family then comes from where it comes without the copy, and every
+// widget measures its text anew. Called with each text from outside before
+// it is shown.
 void EnsureFontsFor(const QString &text);

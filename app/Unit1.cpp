@@ -322,13 +322,17 @@ void TForm1::SpeedButton1Click(QObject *)
     });
     for (const layout::MarkerRecord &record : loaded.markers) {
         StationMarker *marker = MakeMarker();
-        marker->SetCaption(FromLayoutFileText(file, record.caption));
+        const QString caption = FromLayoutFileText(file, record.caption);
+        EnsureFontsFor(caption); // a caption written into the file may hold any script
+        marker->SetCaption(caption);
         marker->setObjectName(FromLayoutFileText(file, record.name));
         setBounds(marker, record.left, record.top, record.width, record.height);
     }
     if (loaded.refusedCaption) {
         StationMarker *marker = MakeMarker();
-        marker->SetCaption(FromLayoutFileText(file, *loaded.refusedCaption));
+        const QString caption = FromLayoutFileText(file, *loaded.refusedCaption);
+        EnsureFontsFor(caption);
+        marker->SetCaption(caption);
         marker->setGeometry(QRect(QPoint(0, 0), NewLabelSize));
     }
     if (!loaded.error.empty())

@@ -10,7 +10,9 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake make g++ qt6-base-dev qt6-base-private-dev libgl-dev libfontconfig-dev
+    cmake make g++ qt6-base-dev libgl-dev libfontconfig-dev
+    # the copy of the window's font for its own texts (scripts/window-texts-font.py)
+    python3-fonttools
     # run: Qt's X11 platform plugin, and the window's font family (Latin
     # letters and Traditional Chinese in one)
     qt6-qpa-plugins fonts-wqy-microhei

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,13 @@ FcConfig *preparedConfiguration()
     return FcConfigReference(nullptr); // the current one, or what fontconfig's own start made
 }
 
+// The program's copy of the window's family for its texts, as an
+// application font of the configuration.
+void addWindowTextsFont(FcConfig *config)
+{
+    QVERIFY(FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(CAFELAYOUT_WINDOW_TEXTS_FONT)));
+}
+
 void write(const QString &path, const QByteArray &rules)
 {
     QFile file(path);
@@ -86,8 +94,18 @@ void TestFontConfiguration::drawnAsTheSystemDrawsIt()
     QVERIFY(ours != system);
     const QString expected = rendering(system, request);
     QVERIFY2(expected.startsWith("WenQuanYi Micro Hei"), qPrintable(expected));
-    QCOMPARE(rendering(ours, request), expected);
+    // At start, the program's copy of the family, added as Qt adds it, drawn
+    // with the same settings from another file; once every font is in, the
+    // system's own.
+    QVERIFY(SystemFontsHeldBack());
+    addWindowTextsFont(ours);
+    const QRegularExpression file(":file=[^:]*");
+    QCOMPARE(rendering(ours, request).remove(file), QString(expected).remove(file));
     FcConfigDestroy(ours);
+    QVERIFY(UseAllSystemFonts());
+    FcConfig *all = FcConfigReference(nullptr);
+    QCOMPARE(rendering(all, request), expected);
+    FcConfigDestroy(all);
     FcConfigDestroy(system);
 }
 
@@ -181,8 +199,10 @@ void TestFontConfiguration::familyChoicesLeftOut()
     writeConfiguration(dir, QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath(), rules);
     qputenv("FONTCONFIG_FILE", dir.filePath("fonts.conf").toUtf8());
 
-    FcConfigDestroy(preparedConfiguration());
+    FcConfig *ours = preparedConfiguration();
     QVERIFY(SystemFontsHeldBack());
+    addWindowTextsFont(ours);
+    FcConfigDestroy(ours);
     QString seen;
     QVERIFY2(shows(request, read, seen) == readAtStart, qPrintable(seen));
     QVERIFY(UseAllSystemFonts());
@@ -192,29 +212,36 @@ void TestFontConfiguration::familyChoicesLeftOut()
     qunsetenv("FONTCONFIG_FILE");
 }
 
-// Which fonts the program starts with: the window's family alone, or, where
-// it is not installed, every font at once.
+// The program starts with none of the system's fonts, installed families
+// included; where the configuration is unusual, it leaves fontconfig to start
+// the usual way, with every font.
 void TestFontConfiguration::fontsAtStart_data()
 {
     QTest::addColumn<QString>("fontFolder");
+    QTest::addColumn<bool>("includesConfD");
     QTest::addColumn<bool>("heldBack");
     QTest::addColumn<QStringList>("families");
 
-    QTest::newRow("the family installed") << QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath() << true
-                                          << QStringList{"WenQuanYi Micro Hei"};
-    QTest::newRow("the family missing") << QFileInfo(CAFELAYOUT_OTHER_FONT_FILE).absolutePath() << false
-                                        << QStringList{"DejaVu Sans"};
+    const QString family = QFileInfo(CAFELAYOUT_FONT_FILE).absolutePath();
+    const QString other = QFileInfo(CAFELAYOUT_OTHER_FONT_FILE).absolutePath();
+    QTest::newRow("the family installed") << family << true << true << QStringList();
+    QTest::newRow("another family installed") << other << true << true << QStringList();
+    QTest::newRow("no conf.d included") << family << false << false << QStringList{"WenQuanYi Micro Hei"};
 }
 
 void TestFontConfiguration::fontsAtStart()
 {
     QFETCH(QString, fontFolder);
+    QFETCH(bool, includesConfD);
     QFETCH(bool, heldBack);
     QFETCH(QStringList, families);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeConfiguration(dir, fontFolder, "");
+    if (!includesConfD)
+        write(dir.filePath("fonts.conf"), ("<dir>" + fontFolder + "</dir><cachedir>" + dir.filePath("cache") +
+                                           "</cachedir>").toUtf8());
     qputenv("FONTCONFIG_FILE", dir.filePath("fonts.conf").toUtf8());
     FcConfig *ours = preparedConfiguration();
     QCOMPARE(SystemFontsHeldBack(), heldBack);
@@ -232,11 +259,10 @@ void TestFontConfiguration::fontsAtStart()
     FcPatternDestroy(any);
     FcConfigDestroy(ours);
     qunsetenv("FONTCONFIG_FILE");
-    listed.removeDuplicates();
-    if (heldBack)
-        QCOMPARE(listed, families);
-    else
-        QVERIFY2(listed.contains(families.first()), qPrintable(listed.join(", ")));
+    for (const QString &f : families)
+        QVERIFY2(listed.contains(f), qPrintable(listed.join(", ")));
+    if (families.isEmpty())
+        QVERIFY2(listed.isEmpty(), qPrintable(listed.join(", ")));
 }
 
 QTEST_APPLESS_MAIN(TestFontConfiguration)
