@@ -187,6 +187,10 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves, const char *name)
     button(false);
     if (marker->pos() != start + offsets[(moves - 1) & 1])
         fail("the marker did not follow the pointer");
+    // Every drag starts from the same place: a marker that crept on by the
+    // last offset each time would after 20 drags lie under PC12, whose press
+    // would pick PC12 instead.
+    marker->move(start);
     return bench::median(ns);
 }
 
