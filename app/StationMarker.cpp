@@ -20,10 +20,14 @@ QString withoutMnemonics(const QString &caption)
 
 } // namespace
 
+// A marker fills all of its box, yet it does not tell Qt so (no
+// WA_OpaquePaintEvent): Qt then keeps no region of the opaque markers, which
+// it would build anew from all of them after every move of one. What lies
+// under a repainted marker is painted first and covered again, at less cost
+// than that region.
 StationMarker::StationMarker(QWidget *parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void StationMarker::SetCaption(const QString &caption)
@@ -55,7 +59,7 @@ void StationMarker::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgb(m_colour));
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, m_caption);
+    m_captionText.draw(painter, rect(), m_caption);
 }
 
 void StationMarker::mousePressEvent(QMouseEvent *event)

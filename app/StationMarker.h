@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CentredCaption.h"
 #include "MarkerColour.h"
 
 #include <QWidget>
@@ -38,6 +39,7 @@ protected:
 
 private:
     QString m_caption;
+    CentredCaption m_captionText;
     layout::Rgb m_colour = layout::Yellow;
     bool m_pressed = false;
 };

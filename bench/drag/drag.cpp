@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,13 +164,20 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves, const char *name)
     button(true);
     const QPoint offsets[2] = {QPoint(7, 5), QPoint(2, 1)};
     std::vector<double> ns;
+    // The loop below sleeps until the next event, as an application's loop
+    // does (processEvents with a time limit would never sleep: it polls, and
+    // a count would then mostly measure how long the poll went round). The
+    // timer wakes it now and then, so that a window that never repaints ends
+    // the run.
+    QTimer wake;
+    wake.start(1000);
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < moves; ++i) {
         watch.expect(start + offsets[i & 1]);
         const std::int64_t begin = bench::monotonicNs();
         QCursor::setPos(grip + offsets[i & 1]);
         while (!watch.painted) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1000);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (bench::monotonicNs() - begin > 10'000'000'000)
                 fail("the window was not repainted after a move");
         }
@@ -179,6 +187,10 @@ double dragOnce(QWidget *marker, FrameWatch &watch, int moves, const char *name)
     button(false);
     if (marker->pos() != start + offsets[(moves - 1) & 1])
         fail("the marker did not follow the pointer");
+    // Every drag starts from the same place: a marker that crept on by the
+    // last offset each time would after 20 drags lie under PC12, whose press
+    // would pick PC12 instead.
+    marker->move(start);
     return bench::median(ns);
 }
 

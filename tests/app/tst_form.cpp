@@ -2,6 +2,7 @@
 #include "FormTestKit.h"
 
 #include "BevelPanel.h"
+#include "Fonts.h"
 #include "Palette.h"
 #include "Picture.h"
 #include "Pictures.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 
 Q_DECLARE_METATYPE(const CompiledPicture *)
@@ -37,6 +39,8 @@ private slots:
     void okOutcomes_data();
     void okOutcomes();
     void okMakesMarkersInRows();
+    void markerDrawnAsItsCaptionText_data();
+    void markerDrawnAsItsCaptionText();
     void okTwiceMakesFreshMarkers();
     void resetRemovesEveryMarker();
 
@@ -361,6 +365,83 @@ void TestForm::okMakesMarkersInRows()
     // The picture stays first, below every marker.
     QCOMPARE(form->Panel2->children().first(), form->Image1);
     QCOMPARE(form->Panel2->childAt(15, 15), markers.first());
+}
+
+// A marker's look as the toolkit's text drawing gives it: the box filled in
+// its colour, the caption centred both ways on one line in the text colour,
+// an "&" underlining the character after it.
+class DrawnTextBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString caption;
+    QColor fill;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), fill);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, caption);
+    }
+};
+
+void TestForm::markerDrawnAsItsCaptionText_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<int>("fontPixels"); // 0: the panel's font
+    QTest::addColumn<bool>("rightToLeft");
+
+    const QSize marker(50, 30);
+    QTest::newRow("made by OK") << "PC1" << marker << false << 0 << false;
+    QTest::newRow("marked") << "PC60" << marker << true << 0 << false;
+    QTest::newRow("Chinese") << QString::fromUtf8("網咖一號") << marker << false << 0 << false;
+    QTest::newRow("blanks kept") << "  P C " << marker << false << 0 << false;
+    QTest::newRow("wider than the box") << "WorkstationNumber_123" << marker << false << 0 << false;
+    QTest::newRow("taller than the box") << "PC7" << QSize(20, 8) << true << 0 << false;
+    QTest::newRow("empty box") << "PC1" << QSize(0, 0) << false << 0 << false;
+    QTest::newRow("no caption") << "" << marker << false << 0 << false;
+    QTest::newRow("underlined letter") << "P&C1" << marker << false << 0 << false;
+    QTest::newRow("doubled ampersand") << "R&&D" << marker << false << 0 << false;
+    QTest::newRow("tab") << "PC	1" << marker << false << 0 << false;
+    QTest::newRow("right-to-left script") << QString::fromUtf8("محطة") << marker << false << 0 << false;
+    QTest::newRow("right-to-left window") << "PC1" << marker << false << 0 << true;
+    QTest::newRow("larger font") << "PC12" << QSize(65, 17) << false << 20 << false;
+}
+
+void TestForm::markerDrawnAsItsCaptionText()
+{
+    // A marker keeps its caption's layout between paints; whatever changed
+    // since the last one, it looks as the text drawing draws it afresh.
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(bool, red);
+    QFETCH(int, fontPixels);
+    QFETCH(bool, rightToLeft);
+
+    auto *marker = new StationMarker(form->Panel2);
+    marker->SetCaption("PC1");
+    marker->setGeometry(10, 10, 50, 30);
+    marker->show();
+    marker->grab(); // painted once as OK makes it
+
+    marker->SetCaption(caption);
+    marker->SetColor(red ? layout::Red : layout::Yellow);
+    marker->resize(size);
+    auto *expected = new DrawnTextBox(form->Panel2);
+    expected->caption = caption;
+    expected->fill = QColor::fromRgb(marker->Color());
+    expected->setGeometry(QRect(QPoint(100, 100), size));
+    for (QWidget *box : {static_cast<QWidget *>(marker), static_cast<QWidget *>(expected)}) {
+        if (fontPixels)
+            box->setFont(designFont(fontPixels));
+        if (rightToLeft)
+            box->setLayoutDirection(Qt::RightToLeft);
+    }
+    expected->show();
+    QCOMPARE(marker->grab().toImage(), expected->grab().toImage());
 }
 
 void TestForm::okTwiceMakesFreshMarkers()
