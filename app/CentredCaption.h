@@ -23,6 +23,9 @@ class QPainter;
 class CentredCaption {
 public:
     void draw(QPainter &painter, const QRect &box, const QString &caption);
+    // Lays the caption out again at the next draw: the fonts it came from
+    // may have changed under the same font (new fonts in the font database).
+    void forget() { m_laidOut = false; }
 
 private:
     bool isLaidOutFor(const QPainter &painter, const QRect &box, const QString &caption) const;

@@ -62,6 +62,13 @@ void StationMarker::paintEvent(QPaintEvent *)
     m_captionText.draw(painter, rect(), m_caption);
 }
 
+void StationMarker::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_captionText.forget();
+    QWidget::changeEvent(event);
+}
+
 void StationMarker::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
