@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,18 +214,31 @@ std::string xmlEscaped(const std::string &text)
     return escaped;
 }
 
-// The two configurations made from the system's main file: its include of
-// conf.d replaced by the files of conf.d that do more than choose families,
-// in the order fontconfig reads them.
-struct ConfigurationTexts {
-    std::string whole;
-    // The same without the files for other families alone, and with every
-    // font set aside.
-    std::string windowFamilyOnly;
-};
+// The main file's font folders taken out (fonts.conf names them, conf.d's
+// files seldom do).
+std::string withoutFontFolders(std::string text)
+{
+    for (std::size_t at = text.find("<dir"); at != std::string::npos; at = text.find("<dir", at)) {
+        const char next = at + 4 < text.size() ? text[at + 4] : '\0';
+        const std::size_t end = text.find("</dir>", at);
+        if ((next != '>' && next != ' ') || end == std::string::npos) {
+            at += 4;
+            continue;
+        }
+        text.erase(at, end + 6 - at);
+    }
+    return text;
+}
 
-// The texts, both empty when the main file has no include of conf.d.
-ConfigurationTexts configurationTexts(const std::filesystem::path &mainFile)
+// Which of the system's fonts a configuration holds.
+enum class Fonts { None, All };
+
+// The configuration made from the system's main file: its include of conf.d
+// replaced by the files of conf.d it needs, in the order fontconfig reads
+// them; empty when the main file has no include of conf.d. With every font,
+// those are the files that do more than choose families; with none, the
+// files for other fonts alone are left out too, and so is every font.
+std::string configurationText(const std::filesystem::path &mainFile, Fonts fonts)
 {
     const std::string text = fileText(mainFile);
     // <include …>conf.d</include>, blanks around the name allowed.
@@ -243,31 +257,30 @@ ConfigurationTexts configurationTexts(const std::filesystem::path &mainFile)
     if (at == std::string::npos)
         return {};
     std::error_code error;
-    std::vector<std::filesystem::path> files;
+    std::vector<std::string> files;
     for (const auto &entry : std::filesystem::directory_iterator(mainFile.parent_path() / "conf.d", error)) {
         const std::string name = entry.path().filename().string();
         if (name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
             std::isdigit(static_cast<unsigned char>(name[1])) && name.ends_with(".conf"))
-            files.push_back(entry.path());
+            files.push_back(entry.path().string());
     }
     if (error)
         return {};
     std::sort(files.begin(), files.end());
-    std::string all, windowFamily;
-    for (const auto &file : files) {
+    std::string includes;
+    for (const std::string &file : files) {
+        // A file that only chooses families is for other fonts alone, too.
         const std::string rules = fileText(file);
-        if (onlyChoosesFamilies(rules))
-            continue;
-        const std::string include = "<include ignore_missing=\"yes\">" + xmlEscaped(file.string()) + "</include>\n";
-        all += include;
-        if (!onlyForOtherFamilies(rules))
-            windowFamily += include;
+        if (fonts == Fonts::All ? !onlyChoosesFamilies(rules) : !onlyForOtherFamilies(rules))
+            includes += "<include ignore_missing=\"yes\">" + xmlEscaped(file) + "</include>\n";
     }
-    // As the folders' caches are read, every font is set aside: the window
-    // starts with the program's own copy of its family (app/Fonts.cpp).
-    windowFamily += "<selectfont><rejectfont><pattern></pattern></rejectfont></selectfont>\n";
-    const std::string before = text.substr(0, at), after = text.substr(end + 10);
-    return {before + all + after, before + windowFamily + after};
+    if (fonts == Fonts::All)
+        return text.substr(0, at) + includes + text.substr(end + 10);
+    // Fonts that a file of conf.d brings are set aside as their folders'
+    // caches are read: the window starts with the program's own copy of its
+    // family (app/Fonts.cpp).
+    includes += "<selectfont><rejectfont><pattern></pattern></rejectfont></selectfont>\n";
+    return withoutFontFolders(text.substr(0, at)) + includes + withoutFontFolders(text.substr(end + 10));
 }
 
 bool namesCacheFolder(FcConfig *config)
@@ -292,41 +305,40 @@ bool makeCurrent(const std::string &text)
     return made;
 }
 
-// The whole configuration while the one current holds the window's family
-// alone; empty once it is in place, or if it always was.
-std::string HeldBackConfiguration;
+// The system's main configuration file while its fonts are set aside, empty
+// once they are in, or if they never were set aside.
+std::filesystem::path HeldBackMainFile;
 
 } // namespace
 
 void PrepareFontConfiguration()
 {
-    HeldBackConfiguration.clear();
+    HeldBackMainFile.clear();
     // Asked of no configuration, fontconfig would make its own first.
     FcConfig *empty = FcConfigCreate();
     if (!empty)
         return;
-    FcChar8 *mainFile = FcConfigGetFilename(empty, nullptr);
+    FcChar8 *name = FcConfigGetFilename(empty, nullptr);
     FcConfigDestroy(empty);
-    if (!mainFile)
+    if (!name)
         return;
-    ConfigurationTexts texts = configurationTexts(reinterpret_cast<const char *>(mainFile));
-    FcStrFree(mainFile);
-    if (texts.whole.empty())
-        return;
-    if (makeCurrent(texts.windowFamilyOnly))
-        HeldBackConfiguration = std::move(texts.whole);
+    const std::filesystem::path mainFile = reinterpret_cast<const char *>(name);
+    FcStrFree(name);
+    const std::string text = configurationText(mainFile, Fonts::None);
+    if (!text.empty() && makeCurrent(text))
+        HeldBackMainFile = mainFile;
 }
 
 bool SystemFontsHeldBack()
 {
-    return !HeldBackConfiguration.empty();
+    return !HeldBackMainFile.empty();
 }
 
 bool UseAllSystemFonts()
 {
-    if (HeldBackConfiguration.empty())
+    if (HeldBackMainFile.empty())
         return false;
-    const std::string whole = std::move(HeldBackConfiguration);
-    HeldBackConfiguration.clear();
-    return makeCurrent(whole);
+    const std::filesystem::path mainFile = std::exchange(HeldBackMainFile, {});
+    const std::string text = configurationText(mainFile, Fonts::All);
+    return !text.empty() && makeCurrent(text);
 }
