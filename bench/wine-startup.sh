@@ -157,7 +157,7 @@ for ((i = 0; i < rounds; i++)); do
 done
 {
     row "start-up under Wine: launch to window shown and resting (median of $rounds), vs plain Win32" 1 3 \
-        "≤ 2× plain Win32" 1000 ms 2
+        "≤ 1.3× plain Win32" 1000 ms 1.3
     row "start-up under Wine: private memory at rest (median of $rounds), vs plain Win32" 4 6 \
         "≤ 45 MiB" 1024 MiB ""
     row "  the same for a minimal Qt window: launch to resting window, vs plain Win32" 2 3 "-" 1000 ms ""

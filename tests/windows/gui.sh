@@ -148,13 +148,21 @@ test_startup() {
 # The window is painted by the raster engine: a start loads no Direct3D, DXGI
 # or OpenGL DLL (Qt's Direct3D 11 back end is imported lazily, its Direct3D 9
 # question answered by the program itself), nor the graphics stack Wine
-# builds them on.
+# builds them on. Nor, on the program's main thread, the DLLs of what Qt
+# imports lazily for features a start never reaches (file dialogs, access
+# checks, shares, sockets, sounds, the session, OLE automation); the Wine
+# session booting beside it loads some of them for its own programs.
 test_no_graphics_stack() {
     WINEDEBUG=+loaddll start_app
     grep -q 'Loaded L".*cafelayout\.exe"' "$WORK/app.log" || fail "Wine reported no DLL loads: $(cat "$WORK/app.log")"
-    local loaded
+    local loaded main_thread
     loaded=$(grep -i -o -E 'Loaded L"[^"]*[\\/](d3d[0-9a-z_]*|dxgi|dxcore|opengl32|wined3d|vulkan-1)\.dll"' \
         "$WORK/app.log" || true)
+    [[ -z $loaded ]] || fail "the start loaded: $loaded"
+    main_thread=$(grep -m1 -o -E '^[0-9a-f]+:trace:loaddll:[a-z_]+ Loaded L"[^"]*cafelayout\.exe"' "$WORK/app.log" |
+        cut -d: -f1)
+    loaded=$(grep -E "^$main_thread:trace:loaddll:" "$WORK/app.log" | grep -i -o -E \
+        'Loaded L"[^"]*[\\/](comdlg32|authz|netapi32|userenv|winmm|ws2_32|wtsapi32|oleaut32)\.dll"' || true)
     [[ -z $loaded ]] || fail "the start loaded: $loaded"
 }
 
