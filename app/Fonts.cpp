@@ -46,11 +46,11 @@ int WindowTextsFont = -1;
 
 // Brings in every font of the system, in place of the copy for the window's
 // texts. Removing that copy has Qt list its fonts anew, from the whole
-// configuration, and make every font engine anew.
+// configuration, and make every font engine anew. Should the whole
+// configuration no longer read, the copy stays: the window keeps its texts.
 void useAllFonts()
 {
-    UseAllSystemFonts();
-    if (WindowTextsFont >= 0)
+    if (UseAllSystemFonts() && WindowTextsFont >= 0)
         QFontDatabase::removeApplicationFont(std::exchange(WindowTextsFont, -1));
 }
 
@@ -92,7 +92,8 @@ void EnsureFontsFor(const QString &text)
                     [&](uint c) { return !QChar::isPrint(char32_t(c)) || family.inFontUcs4(c); }))
         return;
     useAllFonts();
-    loadDesignFontFamily(); // the family now as it comes without the copy
+    if (WindowTextsFont < 0)
+        loadDesignFontFamily(); // the family now as it comes without the copy
     // A text laid out before has its glyphs from the fonts there were then.
     for (QWidget *widget : QApplication::allWidgets()) {
         QEvent change(QEvent::FontChange);
