@@ -84,7 +84,10 @@ FontSource loadDesignFontFamily()
 
 void EnsureFontsFor(const QString &text)
 {
-    if (!SystemFontsHeldBack())
+    // Printable ASCII, every marker's "PC" caption among it, is always in the
+    // copy (scripts/window-texts-font.py): no font to look at.
+    if (!SystemFontsHeldBack() ||
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return;
     const QFontMetrics family(designFont(11)); // every size holds the same characters
     const QList<uint> characters = text.toUcs4();
