@@ -67,7 +67,7 @@ done
 
 printf '%s\n' '[Paths]' 'Prefix = .' 'Plugins = plugins' >"$stage/qt.conf"
 cp "$FONT" "$stage/fonts/"
-cp README.md LICENSE THIRD-PARTY.md 使用說明.txt "$stage/"
+cp README.md LICENSE 使用說明.txt "$stage/"
 cp docs/*.md docs/*.png "$stage/docs/"
 
 # ------------------------------------------------------------ the libraries
@@ -103,8 +103,10 @@ for lib in "$stage"/lib/*; do
     fi
 done
 
-# The Debian package of each shipped file, its licence, and the check that
-# THIRD-PARTY.md names it at the version shipped.
+# The Debian package of each shipped file and its licence. Every shipped
+# package must have a row in THIRD-PARTY.md, whose licence was read by a
+# person; the archive's copy of the table gets the versions really shipped,
+# since Debian's point releases move them without anything else changing.
 package_of() {
     local path=$1 alt
     alt=${path#/usr}
@@ -117,18 +119,29 @@ for path in "${shipped[@]}" "${installed_plugins[@]}" "$FONT" "$LIBDIR/libc.a"; 
     packages+=("$(package_of "$path" | head -n1 | cut -d: -f1)")
 done
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
-missing=()
+row_of() { awk -F' *[|] *' -v p="\`$1\`" -v v="${2:-}" '$2 == p && (v == "" || $3 == v) { found = 1 } END { exit !found }' "$3"; }
+unlisted=()
+versions=$(mktemp)
+trap 'rm -f "$versions"' EXIT
 for package in "${packages[@]}"; do
-    version=$(dpkg-query -W -f='${Version}' "$package")
     cp "/usr/share/doc/$package/copyright" "$stage/licenses/$package.copyright"
-    awk -F' *[|] *' -v p="\`$package\`" -v v="$version" '$2 == p && $3 == v { found = 1 } END { exit !found }' \
-        THIRD-PARTY.md || missing+=("$package $version")
+    row_of "$package" "" THIRD-PARTY.md || unlisted+=("$package")
+    dpkg-query -W -f='${Package}\t${Version}\t${source:Package} ${source:Version}\n' "$package" >>"$versions"
 done
-if ((${#missing[@]})); then
-    echo "THIRD-PARTY.md does not list these shipped packages at these versions:" >&2
-    printf '  %s\n' "${missing[@]}" >&2
+if ((${#unlisted[@]})); then
+    echo "THIRD-PARTY.md has no row for these shipped packages: ${unlisted[*]}" >&2
     exit 1
 fi
+awk -F'\t' 'NR == FNR { version[$1] = $2; source[$1] = $3; next }
+    { n = split($0, cell, / \| /); name = cell[1]; gsub(/^\| `|`$/, "", name) }
+    n == 5 && name in version {
+        if (cell[2] != version[name]) printf "THIRD-PARTY.md: %s is shipped at %s (the table says %s)\n", name, version[name], cell[2] > "/dev/stderr"
+        $0 = cell[1] " | " version[name] " | " cell[3] " | " cell[4] " | " source[name] " |"
+    }
+    { print }' "$versions" THIRD-PARTY.md >"$stage/THIRD-PARTY.md"
+while IFS=$'\t' read -r package version _; do
+    row_of "$package" "$version" "$stage/THIRD-PARTY.md" || { echo "could not write $package $version into THIRD-PARTY.md" >&2; exit 1; }
+done <"$versions"
 # The full texts that the Debian copyright files refer to.
 for text in $(grep -oh '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]' "$stage"/licenses/*.copyright | sort -u); do
     cp "$text" "$stage/licenses/"
