@@ -11,7 +11,9 @@
 #    (Private_Clean + Private_Dirty of the program's Wine process in smaps),
 #    of the tool (bench_idle_ours.exe) beside a plain Win32 window of the same
 #    size with one Chinese label (bench_idle_plain.exe, no toolkit), the
-#    minimal Qt window (bench_idle_qt.exe) shown beside them. Each writes
+#    minimal Qt window (bench_idle_qt.exe) and the same window built with the
+#    tool's start-up measures (bench_idle_qt_lean.exe, Qt's floor under the
+#    tool) shown beside them. Each writes
 #    "idle" once its loop rests after painting and ends when its input ends;
 #    the memory is read a moment after that line.
 #
@@ -140,31 +142,37 @@ row "start-up under Wine: launch to first painted window (median of $rounds)" 1 
     >"$work/table"
 
 echo "2. launch to a resting window, and private memory at rest, $rounds rounds" >&2
-programs=(bench_idle_ours bench_idle_qt bench_idle_plain)
+programs=(bench_idle_ours bench_idle_qt bench_idle_qt_lean bench_idle_plain)
+names=(ours "minimal Qt" "lean Qt" "plain Win32")
 for p in "${programs[@]}"; do until_idle "$p" >/dev/null; done
 : >"$work/rounds"
 for ((i = 0; i < rounds; i++)); do
-    got=()
-    if ((i % 2 == 0)); then order=(0 1 2); else order=(2 1 0); fi
+    got=() times=() kibs=() report=""
+    if ((i % 2 == 0)); then order=(0 1 2 3); else order=(3 2 1 0); fi
     for k in "${order[@]}"; do got[$k]=$(until_idle "${programs[k]}"); done
-    read -r t0 m0 <<<"${got[0]}"
-    read -r t1 m1 <<<"${got[1]}"
-    read -r t2 m2 <<<"${got[2]}"
-    echo "$t0 $t1 $t2 $m0 $m1 $m2" >>"$work/rounds"
-    printf '  round %2d: ours %7.1f ms %6.1f MiB  minimal Qt %7.1f ms %6.1f MiB  plain Win32 %7.1f ms %6.1f MiB\n' \
-        $((i + 1)) "${t0}e-3" "$(bc -l <<<"$m0/1024")" "${t1}e-3" "$(bc -l <<<"$m1/1024")" "${t2}e-3" \
-        "$(bc -l <<<"$m2/1024")" >&2
+    for k in 0 1 2 3; do
+        read -r t m <<<"${got[k]}"
+        times+=("$t") kibs+=("$m")
+        report+=$(printf '  %s %7.1f ms %6.1f MiB' "${names[k]}" "${t}e-3" "$(bc -l <<<"$m/1024")")
+    done
+    echo "${times[*]} ${kibs[*]}" >>"$work/rounds"
+    printf '  round %2d:%s\n' $((i + 1)) "$report" >&2
 done
 {
-    row "start-up under Wine: launch to window shown and resting (median of $rounds), vs plain Win32" 1 3 \
+    row "start-up under Wine: launch to window shown and resting (median of $rounds), vs plain Win32" 1 4 \
         "≤ 1.3× plain Win32" 1000 ms 1.3
-    row "start-up under Wine: private memory at rest (median of $rounds), vs plain Win32" 4 6 \
+    row "start-up under Wine: private memory at rest (median of $rounds), vs plain Win32" 5 8 \
         "≤ 45 MiB" 1024 MiB ""
-    row "  the same for a minimal Qt window: launch to resting window, vs plain Win32" 2 3 "-" 1000 ms ""
-    row "  the same for a minimal Qt window: private memory at rest, vs plain Win32" 5 6 "-" 1024 MiB ""
+    row "  the same for a minimal Qt window: launch to resting window, vs plain Win32" 2 4 "-" 1000 ms ""
+    row "  the same for a minimal Qt window: private memory at rest, vs plain Win32" 6 8 "-" 1024 MiB ""
+    row "  the same for the minimal Qt window built as the tool is (Qt's floor): launch to resting window, vs plain Win32" \
+        3 4 "-" 1000 ms ""
+    row "  the same for the minimal Qt window built as the tool is: private memory at rest, vs plain Win32" 7 8 "-" \
+        1024 MiB ""
+    row "  the tool against that window: launch to resting window" 1 3 "-" 1000 ms ""
 } >>"$work/table"
 # the memory target is absolute
-ours_mib=$(awk '{ print $4 / 1024 }' "$work/rounds" | stats | cut -d' ' -f1)
+ours_mib=$(awk '{ print $5 / 1024 }' "$work/rounds" | stats | cut -d' ' -f1)
 awk -F'\t' -v m="$ours_mib" 'BEGIN { OFS = FS } $2 ~ /private memory at rest \(/ { $7 = m <= 45 ? "yes" : "NO" } { print }' \
     "$work/table" >"$work/table2"
 
