@@ -1,5 +1,7 @@
 #include "StationMarker.h"
 
+#include "Fonts.h"
+
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,7 @@ void StationMarker::SetCaption(const QString &caption)
 {
     if (caption == m_caption)
         return;
+    EnsureFontsFor(caption); // one read from the layout file may hold any script
     m_caption = caption;
     setAccessibleName(withoutMnemonics(caption));
     update();

@@ -178,7 +178,7 @@ void TForm1::buildControls()
     Edit1->setGeometry(88, 16, 36, 21);
     Edit1->setMaxLength(std::numeric_limits<int>::max()); // no length limit
     // Whatever is typed or pasted is drawn, in any script.
-    connect(Edit1, &QLineEdit::textChanged, this, [](const QString &text) { EnsureFontsFor(text); });
+    connect(Edit1, &QLineEdit::textChanged, this, &EnsureFontsFor);
 
     // The label's seven trailing blanks reach under the field and draw
     // nothing there: painting only what lies beside the field keeps every
@@ -322,17 +322,13 @@ void TForm1::SpeedButton1Click(QObject *)
     });
     for (const layout::MarkerRecord &record : loaded.markers) {
         StationMarker *marker = MakeMarker();
-        const QString caption = FromLayoutFileText(file, record.caption);
-        EnsureFontsFor(caption); // a caption written into the file may hold any script
-        marker->SetCaption(caption);
+        marker->SetCaption(FromLayoutFileText(file, record.caption));
         marker->setObjectName(FromLayoutFileText(file, record.name));
         setBounds(marker, record.left, record.top, record.width, record.height);
     }
     if (loaded.refusedCaption) {
         StationMarker *marker = MakeMarker();
-        const QString caption = FromLayoutFileText(file, *loaded.refusedCaption);
-        EnsureFontsFor(caption);
-        marker->SetCaption(caption);
+        marker->SetCaption(FromLayoutFileText(file, *loaded.refusedCaption));
         marker->setGeometry(QRect(QPoint(0, 0), NewLabelSize));
     }
     if (!loaded.error.empty())

@@ -3,21 +3,15 @@
 // for the caption's Chinese text in one label.
 
 #include "FirstPaintProbe.h"
+#include "MinimalWindow.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QWidget>
 
 int main(int argc, char **argv)
 {
     bench::FirstPaintProbe<QApplication> app(argc, argv);
-    const QString caption = QString::fromUtf8("網咖介面_場地佈置");
-    QWidget window;
-    window.setWindowTitle(caption);
-    QLabel label(caption, &window);
-    label.move(8, 16);
-    window.resize(695, 408);
-    window.show();
+    bench::MinimalWindow minimal(bench::toolCaption());
+    minimal.window.show();
     app.exec();
     return 1; // the probe ends the program at the first paint
 }

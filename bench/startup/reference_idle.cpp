@@ -4,20 +4,14 @@
 // idle probe as the tool is.
 
 #include "IdleProbe.h"
+#include "MinimalWindow.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QWidget>
 
 int main(int argc, char **argv)
 {
     bench::IdleProbe<QApplication> app(argc, argv);
-    const QString caption = QString::fromUtf8("網咖介面_場地佈置");
-    QWidget window;
-    window.setWindowTitle(caption);
-    QLabel label(caption, &window);
-    label.move(8, 16);
-    window.resize(695, 408);
-    window.show();
+    bench::MinimalWindow minimal(bench::toolCaption());
+    minimal.window.show();
     return app.exec();
 }

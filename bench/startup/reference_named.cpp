@@ -4,24 +4,19 @@
 // fallback: the least a Qt Widgets program pays for this window's text.
 
 #include "FirstPaintProbe.h"
+#include "MinimalWindow.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLabel>
-#include <QWidget>
 
 int main(int argc, char **argv)
 {
     bench::FirstPaintProbe<QApplication> app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QString::fromUtf8("網咖介面_場地佈置"));
-    QLabel label(QString::fromUtf8("新增台數："), &window);
+    bench::MinimalWindow minimal(QString::fromUtf8("新增台數："));
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(13);
-    label.setFont(font);
-    label.move(8, 16);
-    window.resize(695, 408);
-    window.show();
+    minimal.label.setFont(font);
+    minimal.window.show();
     app.exec();
     return 1; // the probe ends the program at the first paint, or once it rests
 }
